@@ -104,9 +104,10 @@ void check_container(core::Package& package, Sink& sink) {
                       .in_part(content_types_part));
 }
 
+// Each CRC-32 is computed while the entry decodes, so the pass needs the same
+// small memory whatever sizes the parts have.
 void check_crc(core::Package& package, Sink& sink) {
     const core::Archive& archive = package.archive();
-    core::Bytes bytes;
     for (const core::Part& part : package.parts()) {
         const auto content_type = package.content_type_of(part.name);
         const bool xml_type = content_type && (content_type->ends_with("+xml") || content_type->ends_with("/xml"));
@@ -115,9 +116,11 @@ void check_crc(core::Package& package, Sink& sink) {
         const std::vector<std::size_t> single{part.entry};
         for (std::size_t index : part.pieces.empty() ? single : part.pieces) {
             const core::Entry& entry = archive.entries()[index];
-            if (auto read = archive.read(entry, bytes); !read) {
+            std::uint32_t crc = 0;
+            if (auto read = archive.read_chunks(entry, [&crc](core::ByteView chunk) { crc = core::crc32(chunk, crc); });
+                !read) {
                 sink.push(Finding(ZIP008, "part could not be read: " + read.error().to_string()).in_part(part.name));
-            } else if (core::crc32(bytes) != entry.crc32) {
+            } else if (crc != entry.crc32) {
                 sink.push(Finding(ZIP008, "decompressed data of " + entry.name + " does not match the recorded CRC-32")
                               .in_part(part.name));
             }

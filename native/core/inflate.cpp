@@ -25,6 +25,12 @@ constexpr unsigned no_symbol = 0xFFFF;
 
 const char* const truncated_message = "truncated deflate stream";
 
+// Output beyond the declared size is accepted up to this margin, so archives
+// whose directory understates a size still read, while a bomb stops early.
+constexpr std::uint64_t size_margin = std::uint64_t{64} << 20;
+
+Error too_long() { return invalid("output exceeds the declared size"); }
+
 std::uint32_t reverse_bits(std::uint32_t code, unsigned n) {
     std::uint32_t r = 0;
     for (unsigned i = 0; i < n; ++i, code >>= 1) r = (r << 1) | (code & 1);
@@ -98,27 +104,38 @@ private:
     unsigned overrun_ = 0;
 };
 
-// The output: a zero-filled buffer with slack, so match copies may move whole
-// 8- or 16-byte chunks past the match end.
+// Where decoded bytes go. Kept whole, they grow a zero-filled buffer with
+// slack, so match copies may move whole 8- or 16-byte chunks past the match
+// end. Streamed, they pass through a fixed window: whenever it fills, all but
+// the last 32 KiB (the farthest a match reaches back) go to the consumer.
+// Either way nothing is written past the ceiling: a write that would pass it
+// fails, and the caller stops decoding.
 class Output {
 public:
-    Output(Bytes& out, std::size_t reserve) : out_(out), start_(out.size()) {
-        out_.resize(start_ + reserve);
+    Output(Bytes& out, std::size_t reserve, std::uint64_t ceiling, const ChunkConsumer* consumer)
+        : out_(out), start_(out.size()), ceiling_(ceiling), consumer_(consumer) {
+        out_.resize(start_ + (consumer ? window_capacity : reserve));
         rebase(start_);
     }
-    ~Output() { out_.resize(static_cast<std::size_t>(cursor_ - out_.data())); }
+    ~Output() { out_.resize(position()); }
     Output(const Output&) = delete;
     Output& operator=(const Output&) = delete;
 
-    std::size_t produced() const { return static_cast<std::size_t>(cursor_ - out_.data()) - start_; }
+    std::uint64_t produced() const { return handed_on_ + (position() - start_); }
+    bool exceeded() const { return produced() > ceiling_; }
 
-    void literal(std::uint8_t byte) {
-        if (cursor_ >= limit_) grow(std::max(2 * out_.size(), position() + 257));
+    [[nodiscard]] bool literal(std::uint8_t byte) {
+        if (cursor_ >= limit_) [[unlikely]] {
+            if (!make_room(1, 257)) return false;
+        }
         *cursor_++ = byte;
+        return true;
     }
 
-    void match(std::size_t distance, std::size_t length) {
-        if (position() + length + 16 > out_.size()) grow(std::max(2 * out_.size(), position() + length + 272));
+    [[nodiscard]] bool match(std::size_t distance, std::size_t length) {
+        if (position() + length + 16 > out_.size()) [[unlikely]] {
+            if (!make_room(length, 272)) return false;
+        }
         const std::uint8_t* src = cursor_ - distance;
         std::uint8_t* dst = cursor_;
         std::uint8_t* const stop = cursor_ + length;
@@ -140,29 +157,68 @@ public:
             for (std::size_t i = 0; i < length; ++i) dst[i] = src[i];
         }
         cursor_ = stop;
+        return true;
     }
 
-    void copy(const std::uint8_t* bytes, std::size_t length) {
-        const std::size_t needed = position() + length;
-        if (needed > out_.size()) grow(std::max(2 * out_.size(), needed + 256));
+    [[nodiscard]] bool copy(const std::uint8_t* bytes, std::size_t length) {
+        if (position() + length > out_.size() && !make_room(length, 256)) return false;
         if (length) std::memcpy(cursor_, bytes, length);
         cursor_ += length;
+        return true;
+    }
+
+    // Hands the rest of a streamed output to its consumer.
+    void finish() {
+        if (!consumer_) return;
+        (*consumer_)(ByteView(out_.data() + start_, position() - start_));
+        handed_on_ += position() - start_;
+        rebase(start_);
     }
 
 private:
+    // A streamed window: room for the 32 KiB that matches may reach back,
+    // the longest stored block, and plenty more between hand-overs.
+    static constexpr std::size_t window_capacity = std::size_t{1} << 20;
+    static constexpr std::size_t match_reach = 32768;
+
     std::size_t position() const { return static_cast<std::size_t>(cursor_ - out_.data()); }
     void rebase(std::size_t position) {
         cursor_ = out_.data() + position;
         limit_ = out_.data() + out_.size();
     }
-    void grow(std::size_t size) {
+
+    // Room for `length` more bytes and `slack` bytes of chunk overrun.
+    bool make_room(std::size_t length, std::size_t slack) {
+        if (produced() + length > ceiling_) return false;
+        if (consumer_) {
+            hand_on_all_but_reach();
+            return true;
+        }
         const std::size_t at = position();
+        // Never more than the ceiling allows, so a lying size costs no memory.
+        const std::uint64_t most = start_ + ceiling_ + slack;
+        const auto size = static_cast<std::size_t>(std::min<std::uint64_t>(std::max(2 * out_.size(), at + length + slack), most));
+        out_.reserve(size);  // exactly: the vector's own growth would double past the ceiling
         out_.resize(size);
         rebase(at);
+        return true;
+    }
+
+    void hand_on_all_but_reach() {
+        const std::size_t held = position() - start_;
+        if (held <= match_reach) return;
+        const std::size_t handed = held - match_reach;
+        (*consumer_)(ByteView(out_.data() + start_, handed));
+        handed_on_ += handed;
+        std::memmove(out_.data() + start_, out_.data() + start_ + handed, match_reach);
+        rebase(start_ + match_reach);
     }
 
     Bytes& out_;
     std::size_t start_;
+    std::uint64_t ceiling_;
+    const ChunkConsumer* consumer_;
+    std::uint64_t handed_on_ = 0;
     std::uint8_t* cursor_;
     std::uint8_t* limit_;
 };
@@ -203,7 +259,7 @@ Status decode_block(BitReader& in, const Huffman& literals, const Huffman& dista
         if (symbol == no_symbol) return fail_at(in, "invalid huffman code");
         if (in.overran()) return fail(invalid(truncated_message));
         if (symbol < 256) {
-            out.literal(static_cast<std::uint8_t>(symbol));
+            if (!out.literal(static_cast<std::uint8_t>(symbol))) return fail(too_long());
             continue;
         }
         if (symbol == 256) return {};
@@ -216,7 +272,7 @@ Status decode_block(BitReader& in, const Huffman& literals, const Huffman& dista
         const std::size_t distance = distance_base[distance_symbol] + in.take(distance_extra[distance_symbol]);
         if (in.overran()) return fail(invalid(truncated_message));
         if (distance > out.produced()) return fail(invalid("distance reaches before the start of output"));
-        out.match(distance, length);
+        if (!out.match(distance, length)) return fail(too_long());
     }
 }
 
@@ -227,7 +283,7 @@ Status stored_block(BitReader& in, Output& out) {
     if ((length ^ le16(header + 2)) != 0xFFFF) return fail(invalid("stored block length check failed"));
     in.skip(4);
     if (in.remaining() < length) return fail(invalid(truncated_message));
-    out.copy(in.position(), length);
+    if (!out.copy(in.position(), length)) return fail(too_long());
     in.skip(length);
     return {};
 }
@@ -367,9 +423,12 @@ const FixedCodes& fixed_codes() {
     return codes;
 }
 
-Status inflate(ByteView input, std::uint64_t expected_size, Bytes& out) {
+namespace {
+
+Status decode(ByteView input, std::uint64_t expected_size, Bytes& out, const ChunkConsumer* consumer) {
     const std::uint64_t hint = std::min<std::uint64_t>(expected_size, std::uint64_t{input.size()} * 1032 + 64);
-    Output output(out, static_cast<std::size_t>(std::max<std::uint64_t>(hint, 64) + 64));
+    Output output(out, static_cast<std::size_t>(std::max<std::uint64_t>(hint, 64) + 64),
+                  std::max(expected_size, size_margin), consumer);
     BitReader in(input);
     for (;;) {
         in.refill();
@@ -389,8 +448,23 @@ Status inflate(ByteView input, std::uint64_t expected_size, Bytes& out) {
             default: return fail(invalid("reserved deflate block type"));
         }
         if (!done) return done;
-        if (final_block) return {};
+        if (final_block) break;
     }
+    // Writes between room checks may pass the ceiling by a few bytes.
+    if (output.exceeded()) return fail(too_long());
+    output.finish();
+    return {};
+}
+
+}  // namespace
+
+Status inflate(ByteView input, std::uint64_t expected_size, Bytes& out) {
+    return decode(input, expected_size, out, nullptr);
+}
+
+Status inflate_chunks(ByteView input, std::uint64_t expected_size, ChunkConsumer consume) {
+    Bytes window;
+    return decode(input, expected_size, window, &consume);
 }
 
 }  // namespace velmora::core

@@ -7,6 +7,7 @@
 
 #include "bytes.hpp"
 #include "error.hpp"
+#include "function_ref.hpp"
 
 namespace velmora::core {
 
@@ -27,9 +28,17 @@ struct FixedCodes {
     Huffman distance;
 };
 
-// Appends the decoded bytes to `out`. `expected_size` only sizes the output
-// buffer; the result is never checked against it.
+// Receives decoded bytes in order, a chunk at a time.
+using ChunkConsumer = FunctionRef<void(ByteView)>;
+
+// Appends the decoded bytes to `out`. `expected_size` sizes the output buffer
+// and bounds the output: past the larger of it and a 64 MiB margin, decoding
+// fails with "output exceeds the declared size".
 Status inflate(ByteView input, std::uint64_t expected_size, Bytes& out);
+
+// The same, handing the output to `consume` through a window of bounded size
+// instead of keeping it. On failure some chunks may have been handed on.
+Status inflate_chunks(ByteView input, std::uint64_t expected_size, ChunkConsumer consume);
 
 // Fills `table` from per-symbol code lengths and their per-length counts.
 Status build_counted(Huffman& table, std::span<const std::uint8_t> lengths,

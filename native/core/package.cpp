@@ -1,6 +1,7 @@
 #include "package.hpp"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "utf16.hpp"
 
@@ -64,11 +65,61 @@ struct PieceGroup {
     std::vector<Piece> pieces;
 };
 
+// FNV-1a over bytes, so the hash of each prefix follows from the last.
+class PrefixHash {
+public:
+    static std::uint64_t of(std::string_view text) {
+        PrefixHash hash;
+        for (char c : text) hash.add(c);
+        return hash.value();
+    }
+    void add(char c) { state_ = (state_ ^ static_cast<unsigned char>(c)) * 0x100000001B3ull; }
+    std::uint64_t value() const { return state_; }
+
+private:
+    std::uint64_t state_ = 0xCBF29CE484222325ull;
+};
+
 bool complete(std::vector<Piece>& pieces) {
     std::sort(pieces.begin(), pieces.end(), [](const Piece& a, const Piece& b) { return a.number < b.number; });
     for (std::size_t i = 0; i < pieces.size(); ++i)
         if (pieces[i].number != i || pieces[i].last != (i + 1 == pieces.size())) return false;
     return true;
+}
+
+// Every (longer, shorter) pair of parts where the shorter name and "/" begin
+// the longer one, by the longer's lowercased name, then by prefix length.
+// Each name's folder prefixes are hashed as the name is walked, so a name
+// with many segments costs time linear in its length.
+void add_derivable_pairs(const std::vector<Part>& parts,
+                         std::vector<std::pair<std::string, std::string>>& derivable) {
+    std::vector<std::string> lowercased;
+    lowercased.reserve(parts.size());
+    std::unordered_multimap<std::uint64_t, std::size_t> by_hash;
+    by_hash.reserve(parts.size());
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        lowercased.push_back(opc::ascii_lowercase(parts[i].name));
+        by_hash.emplace(PrefixHash::of(lowercased.back()), i);
+    }
+    std::vector<std::size_t> order(parts.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::sort(order.begin(), order.end(),
+              [&](std::size_t a, std::size_t b) { return lowercased[a] < lowercased[b]; });
+    for (std::size_t i : order) {
+        const std::string_view name = lowercased[i];
+        PrefixHash prefix;
+        if (!name.empty()) prefix.add(name[0]);
+        for (std::size_t at = 1; at < name.size(); ++at) {
+            if (name[at] == '/') {
+                const auto [first, last] = by_hash.equal_range(prefix.value());
+                for (auto candidate = first; candidate != last; ++candidate) {
+                    if (candidate->second != i && lowercased[candidate->second] == name.substr(0, at))
+                        derivable.emplace_back(parts[i].name, parts[candidate->second].name);
+                }
+            }
+            prefix.add(name[at]);
+        }
+    }
 }
 
 void transcode_utf16(Bytes& bytes) {
@@ -272,21 +323,7 @@ const PackageDefects& Package::defects() const {
             if (auto valid = opc::validate_part_name(part.name); !valid)
                 defects.invalid_names.emplace_back(part.name, valid.error());
         }
-        // Every (longer, shorter) pair where the shorter name and "/" begin
-        // the longer one: each folder prefix of each name is looked up.
-        std::vector<std::pair<std::string, std::size_t>> sorted;
-        sorted.reserve(shared.parts.size());
-        for (std::size_t i = 0; i < shared.parts.size(); ++i)
-            sorted.emplace_back(opc::ascii_lowercase(shared.parts[i].name), i);
-        std::sort(sorted.begin(), sorted.end());
-        for (const auto& [lowercased, i] : sorted) {
-            for (std::size_t slash = lowercased.find('/', 1); slash != std::string::npos;
-                 slash = lowercased.find('/', slash + 1)) {
-                const auto shorter = shared.index.find(std::string_view(lowercased).substr(0, slash));
-                if (shorter != shared.index.end() && shorter->second != i)
-                    defects.derivable.emplace_back(shared.parts[i].name, shared.parts[shorter->second].name);
-            }
-        }
+        add_derivable_pairs(shared.parts, defects.derivable);
         defects.content_types_error = types.parse_error;
         defects.content_types_unreadable = types.read_error;
         shared.defects = std::move(defects);

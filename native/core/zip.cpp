@@ -25,6 +25,8 @@ constexpr std::size_t central_record_size = 46;
 constexpr std::size_t local_header_size = 30;
 // Room read beyond the name with a local header, for a typical extra field.
 constexpr std::uint64_t local_header_slack = 94;
+// Stored entries are handed on in pieces of this size when streamed.
+constexpr std::uint64_t chunk_size = std::uint64_t{1} << 20;
 
 constexpr std::uint32_t max32 = 0xFFFFFFFF;
 
@@ -324,28 +326,37 @@ std::uint64_t Archive::next_boundary(std::uint64_t position) const {
     return next != header_positions_.end() ? *next : shifted(declared_directory_offset_);
 }
 
-Result<ByteView> Archive::raw_slice(const Entry& entry, Bytes& scratch) const {
+Result<Archive::StoredData> Archive::stored_data(const Entry& entry, std::uint64_t read_ahead,
+                                                 Bytes& scratch) const {
     const std::uint64_t position = shifted(entry.local_header_offset);
     if (position > length_ || length_ - position < local_header_size)
         return fail(Error::zip("local header out of bounds", position));
-    const bool deferred = entry.compressed_size == 0 && entry.uncompressed_size != 0;
-    const std::uint64_t hint = deferred ? 0 : entry.compressed_size;
     const std::uint64_t wanted = entry.raw_name.size() + local_header_slack;
-    const std::uint64_t first_length = std::min(length_ - position, hint > length_ ? length_ : hint + wanted);
+    const std::uint64_t first_length =
+        std::min(length_ - position, read_ahead > length_ ? length_ : read_ahead + wanted);
     auto head = locate(position, first_length, scratch);
-    if (!head) return head;
+    if (!head) return fail(head.error());
     if (le32(head->data()) != local_signature) return fail(Error::zip("bad local header signature", position));
-    const std::uint64_t data_start =
-        position + local_header_size + le16(head->data() + 26) + le16(head->data() + 28);
-    std::uint64_t size = entry.compressed_size;
-    if (deferred) {
+    StoredData data;
+    data.offset = position + local_header_size + le16(head->data() + 26) + le16(head->data() + 28);
+    data.size = entry.compressed_size;
+    if (entry.compressed_size == 0 && entry.uncompressed_size != 0) {
         const std::uint64_t boundary = next_boundary(position);
-        size = boundary > data_start ? boundary - data_start : 0;
+        data.size = boundary > data.offset ? boundary - data.offset : 0;
     }
-    if (data_start + size < data_start || data_start + size > length_)
-        return fail(Error::zip("data of " + entry.name + " runs past the end of the archive", data_start));
-    if (data_start + size <= position + first_length) return head->subspan(data_start - position, size);
-    return locate(data_start, size, scratch);
+    if (data.offset + data.size < data.offset || data.offset + data.size > length_)
+        return fail(Error::zip("data of " + entry.name + " runs past the end of the archive", data.offset));
+    if (data.offset + data.size <= position + first_length)
+        data.read_ahead = head->subspan(data.offset - position, data.size);
+    return data;
+}
+
+Result<ByteView> Archive::raw_slice(const Entry& entry, Bytes& scratch) const {
+    const bool deferred = entry.compressed_size == 0 && entry.uncompressed_size != 0;
+    auto data = stored_data(entry, deferred ? 0 : entry.compressed_size, scratch);
+    if (!data) return fail(data.error());
+    if (data->read_ahead) return *data->read_ahead;
+    return locate(data->offset, data->size, scratch);
 }
 
 Status Archive::read_raw(const Entry& entry, Bytes& out) const {
@@ -356,19 +367,44 @@ Status Archive::read_raw(const Entry& entry, Bytes& out) const {
 }
 
 Status Archive::read(const Entry& entry, Bytes& out) const {
-    if (entry.encrypted()) return fail(Error::unsupported("encrypted zip entry " + entry.name));
-    switch (entry.method) {
-        case 0: return read_raw(entry, out);
-        case 8: {
-            auto stored = raw_slice(entry, thread_scratch());
-            if (!stored) return fail(stored.error());
-            out.clear();
-            return inflate(*stored, entry.uncompressed_size, out);
-        }
-        default:
-            return fail(Error::unsupported("zip compression method " + std::to_string(entry.method) + " for " +
-                                           entry.name));
+    if (auto usable = readable(entry); !usable) return usable;
+    if (entry.method == 0) return read_raw(entry, out);
+    auto stored = raw_slice(entry, thread_scratch());
+    if (!stored) return fail(stored.error());
+    out.clear();
+    return inflate(*stored, entry.uncompressed_size, out);
+}
+
+Status Archive::read_chunks(const Entry& entry, ChunkConsumer consume) const {
+    if (auto usable = readable(entry); !usable) return usable;
+    if (entry.method == 8) {
+        auto stored = raw_slice(entry, thread_scratch());
+        if (!stored) return fail(stored.error());
+        return inflate_chunks(*stored, entry.uncompressed_size, consume);
     }
+    Bytes& scratch = thread_scratch();
+    auto data = stored_data(entry, 0, scratch);
+    if (!data) return fail(data.error());
+    if (data->read_ahead) {
+        consume(*data->read_ahead);
+        return {};
+    }
+    for (std::uint64_t done = 0; done < data->size;) {
+        const std::uint64_t length = std::min(data->size - done, chunk_size);
+        auto chunk = locate(data->offset + done, length, scratch);
+        if (!chunk) return fail(chunk.error());
+        consume(*chunk);
+        done += length;
+    }
+    return {};
+}
+
+Status Archive::readable(const Entry& entry) {
+    if (entry.encrypted()) return fail(Error::unsupported("encrypted zip entry " + entry.name));
+    if (entry.method != 0 && entry.method != 8)
+        return fail(Error::unsupported("zip compression method " + std::to_string(entry.method) + " for " +
+                                       entry.name));
+    return {};
 }
 
 Result<LocalHeader> Archive::local_header(const Entry& entry) const {

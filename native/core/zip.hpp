@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "bytes.hpp"
 #include "error.hpp"
 #include "hash.hpp"
+#include "inflate.hpp"
 #include "source.hpp"
 
 namespace velmora::core {
@@ -52,6 +54,9 @@ public:
 
     // The entry's uncompressed bytes replace the contents of `out`.
     Status read(const Entry& entry, Bytes& out) const;
+    // The entry's uncompressed bytes handed to `consume` in order, a bounded
+    // chunk at a time, for work that needs to see them only once.
+    Status read_chunks(const Entry& entry, ChunkConsumer consume) const;
     // The entry's stored bytes replace the contents of `out`.
     Status read_raw(const Entry& entry, Bytes& out) const;
     // A view of the entry's stored bytes, possibly inside `scratch`.
@@ -84,9 +89,20 @@ public:
     std::uint64_t shifted(std::uint64_t declared) const { return declared + static_cast<std::uint64_t>(shift_); }
 
 private:
+    // Where an entry's stored bytes lie, found through its local header.
+    struct StoredData {
+        std::uint64_t offset = 0;
+        std::uint64_t size = 0;
+        std::optional<ByteView> read_ahead;  // the bytes, when the header's read covered them
+    };
+
     explicit Archive(SourcePtr source) : source_(std::move(source)), length_(source_->len()) {}
 
     static Result<Archive> reconstruct(SourcePtr source);
+    // Reads the local header and up to `read_ahead` bytes after it in one go.
+    Result<StoredData> stored_data(const Entry& entry, std::uint64_t read_ahead, Bytes& scratch) const;
+    // Fails for encrypted entries and unknown methods.
+    static Status readable(const Entry& entry);
     Result<ByteView> locate_range(std::uint64_t offset, std::uint64_t length, Bytes& scratch) const;
     // Where the data of a deferred-size entry at `position` ends.
     std::uint64_t next_boundary(std::uint64_t position) const;

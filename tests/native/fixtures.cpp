@@ -12,15 +12,16 @@ namespace velmora::testing {
 Bytes bytes_of(std::string_view text) { return Bytes(text.begin(), text.end()); }
 std::string text_of(core::ByteView bytes) { return std::string(bytes.begin(), bytes.end()); }
 
-Bytes zlib_deflate(core::ByteView data, int level, int strategy) {
+Bytes zlib_deflate(core::ByteView data, int level, int strategy, int flush) {
     z_stream stream{};
     if (deflateInit2(&stream, level, Z_DEFLATED, -15, 8, strategy) != Z_OK) throw std::runtime_error("deflateInit2");
-    Bytes out(deflateBound(&stream, data.size()));
+    Bytes out(deflateBound(&stream, data.size()) + 16);  // room for a flush marker
     stream.next_in = const_cast<Bytef*>(data.data());
     stream.avail_in = static_cast<uInt>(data.size());
     stream.next_out = out.data();
     stream.avail_out = static_cast<uInt>(out.size());
-    if (deflate(&stream, Z_FINISH) != Z_STREAM_END) throw std::runtime_error("deflate");
+    const int status = deflate(&stream, flush);
+    if (status != (flush == Z_FINISH ? Z_STREAM_END : Z_OK)) throw std::runtime_error("deflate");
     out.resize(stream.total_out);
     deflateEnd(&stream);
     return out;

@@ -17,8 +17,9 @@ using core::Bytes;
 Bytes bytes_of(std::string_view text);
 std::string text_of(core::ByteView bytes);
 
-// zlib's raw DEFLATE (window bits -15).
-Bytes zlib_deflate(core::ByteView data, int level = 6, int strategy = 0);
+// zlib's raw DEFLATE (window bits -15); `flush` other than Z_FINISH (4)
+// leaves the stream open, ending at a byte boundary.
+Bytes zlib_deflate(core::ByteView data, int level = 6, int strategy = 0, int flush = 4);
 // zlib's raw inflate; false when zlib refuses the stream.
 bool zlib_inflate(core::ByteView data, std::uint64_t expected, Bytes& out);
 

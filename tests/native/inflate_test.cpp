@@ -256,6 +256,89 @@ TEST(Inflate, FailureKeepsOnlyTheBytesProduced) {
     EXPECT_EQ(text_of(produced), "q");
 }
 
+// A stream of `chunks` × 1 MiB of zeros: one compressed chunk repeated, which
+// a full flush makes independent of what came before.
+Bytes zero_bomb(unsigned chunks) {
+    const Bytes chunk = zlib_deflate(Bytes(1 << 20), 9, Z_DEFAULT_STRATEGY, Z_FULL_FLUSH);
+    Bytes stream;
+    for (unsigned i = 0; i < chunks; ++i) stream.insert(stream.end(), chunk.begin(), chunk.end());
+    stream.push_back(0x03);  // a final fixed-code block holding only its end code
+    stream.push_back(0x00);
+    return stream;
+}
+
+constexpr std::uint64_t margin = std::uint64_t{64} << 20;
+
+TEST(Inflate, OutputPastTheDeclaredSizeAndMarginFails) {
+    const Bytes bomb = zero_bomb(100);
+    struct Case {
+        std::uint64_t declared;
+        bool succeeds;
+    };
+    for (const Case c : {Case{1000, false}, Case{margin - 1, false}, Case{100u << 20, true}}) {
+        Bytes out;
+        auto result = inflate(bomb, c.declared, out);
+        EXPECT_EQ(bool(result), c.succeeds) << c.declared;
+        if (c.succeeds) continue;
+        EXPECT_EQ(result.error().to_string(), "inflate: output exceeds the declared size");
+        EXPECT_LE(out.size(), margin + 272);
+        EXPECT_LE(out.capacity(), margin + 512);
+    }
+}
+
+TEST(Inflate, StoredBlocksStopAtTheCeilingToo) {
+    // 1,025 stored blocks of 65,535 bytes: a little over 64 MiB, said to be 1,000.
+    Bytes stream;
+    for (int i = 0; i < 1025; ++i) {
+        stream.insert(stream.end(), {0x00, 0xFF, 0xFF, 0x00, 0x00});
+        stream.insert(stream.end(), 65535, 'x');
+    }
+    stream.insert(stream.end(), {0x01, 0x00, 0x00, 0xFF, 0xFF});
+    Bytes out;
+    auto result = inflate(stream, 1000, out);
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error().to_string(), "inflate: output exceeds the declared size");
+    EXPECT_TRUE(inflate(stream, 1025 * 65535, out));
+}
+
+// The streamed output is the kept output, in chunks no larger than the window.
+TEST(Inflate, ChunksEqualTheWholeOutput) {
+    std::mt19937 random(99);
+    Bytes data(5'000'000);
+    for (std::size_t i = 0; i < data.size(); ++i)
+        data[i] = i % 40000 < 20000 ? static_cast<std::uint8_t>(random()) : data[i - 20000 + random() % 7];
+    for (int level : {0, 6}) {
+        const Bytes stream = zlib_deflate(data, level);
+        Bytes joined;
+        std::size_t largest = 0;
+        ASSERT_TRUE(core::inflate_chunks(stream, data.size(), [&](core::ByteView chunk) {
+            joined.insert(joined.end(), chunk.begin(), chunk.end());
+            largest = std::max(largest, chunk.size());
+        }));
+        EXPECT_EQ(joined, data) << level;
+        EXPECT_LE(largest, std::size_t{1} << 20);
+    }
+}
+
+TEST(Inflate, ChunksHonourTheCeilingAndReportErrors) {
+    std::uint64_t seen = 0;
+    auto count = [&seen](core::ByteView chunk) { seen += chunk.size(); };
+    auto bomb = core::inflate_chunks(zero_bomb(100), 1000, count);
+    ASSERT_FALSE(bomb);
+    EXPECT_EQ(bomb.error().to_string(), "inflate: output exceeds the declared size");
+    EXPECT_LE(seen, margin);
+
+    seen = 0;
+    ASSERT_TRUE(core::inflate_chunks(zero_bomb(100), 100u << 20, count));
+    EXPECT_EQ(seen, 100u << 20);
+
+    Bytes cut = zlib_deflate(Bytes(3'000'000, 'a'));
+    cut.resize(cut.size() / 2);
+    auto truncated = core::inflate_chunks(cut, 3'000'000, count);
+    ASSERT_FALSE(truncated);
+    EXPECT_EQ(truncated.error().to_string(), "inflate: truncated deflate stream");
+}
+
 // zlib is the reference: every stream it writes, at every level and
 // strategy, over data from incompressible to highly repetitive.
 TEST(Inflate, AgreesWithZlib) {

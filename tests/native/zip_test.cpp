@@ -302,6 +302,43 @@ TEST(Archive, FileSourceMatchesMemory) {
     EXPECT_EQ(read_text(*archive, "deferred.txt"), "deferred at end");
 }
 
+// Streamed reading hands on exactly what `read` gives, or fails the same way.
+TEST(Archive, ReadChunksAgreesWithRead) {
+    Bytes big(3'000'000);
+    std::mt19937 random(11);
+    for (auto& b : big) b = static_cast<std::uint8_t>(random() % 16);
+    const BuiltZip zip = build_zip({{.name = "stored.bin", .data = big},
+                                    {.name = "deflated.bin", .data = big, .deflate = true},
+                                    {.name = "deferred.txt", .data = bytes_of("deferred"), .defer_central_sizes = true},
+                                    {.name = "shrunk.bin", .data = bytes_of("abc"), .method = 12},
+                                    {.name = "secret.bin", .data = bytes_of("abc"), .flags = 1},
+                                    {.name = "small.txt", .data = bytes_of("small")}},
+                                   {.prefix = Bytes(7, 'p')});
+    const TempFile file(zip.bytes);
+    auto from_file = Archive::open_path(file.path());
+    ASSERT_TRUE(from_file);
+    const Archive in_memory = open_memory(zip.bytes);
+    for (const Archive* archive : {static_cast<const Archive*>(&*from_file), &in_memory}) {
+        for (const core::Entry& entry : archive->entries()) {
+            Bytes whole;
+            auto read = archive->read(entry, whole);
+            Bytes joined;
+            std::size_t largest = 0;
+            auto streamed = archive->read_chunks(entry, [&](core::ByteView chunk) {
+                joined.insert(joined.end(), chunk.begin(), chunk.end());
+                largest = std::max(largest, chunk.size());
+            });
+            ASSERT_EQ(bool(read), bool(streamed)) << entry.name;
+            if (!read) {
+                EXPECT_EQ(read.error(), streamed.error()) << entry.name;
+                continue;
+            }
+            EXPECT_EQ(joined, whole) << entry.name;
+            EXPECT_LE(largest, std::size_t{1} << 20) << entry.name;
+        }
+    }
+}
+
 TEST(Archive, PathFailuresAreIoErrors) {
     auto missing = Archive::open_path("/nonexistent/velmora/deck.pptx");
     ASSERT_FALSE(missing);
