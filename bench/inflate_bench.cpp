@@ -9,9 +9,9 @@
 #include <functional>
 #include <string>
 
-#include "core/inflate.hpp"
+#include "core/archive/inflate.hpp"
 #include "throughput.hpp"
-#include "core/zip.hpp"
+#include "core/archive/zip.hpp"
 
 using namespace velmora::core;
 namespace fs = std::filesystem;

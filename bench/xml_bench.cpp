@@ -8,8 +8,8 @@
 #include <filesystem>
 #include <string>
 
-#include "core/xml.hpp"
-#include "core/zip.hpp"
+#include "core/xml/xml.hpp"
+#include "core/archive/zip.hpp"
 #include "throughput.hpp"
 
 using namespace velmora::core;

@@ -2,7 +2,7 @@
 // with its local header.
 #include <memory>
 
-#include "core/zip.hpp"
+#include "core/archive/zip.hpp"
 
 using namespace velmora::core;
 

@@ -3,7 +3,7 @@
 // exercised. Both ways must agree on the bytes and on the outcome.
 #include <cstdlib>
 
-#include "core/inflate.hpp"
+#include "core/archive/inflate.hpp"
 
 using namespace velmora::core;
 

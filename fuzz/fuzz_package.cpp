@@ -2,7 +2,7 @@
 // defects, every part, every part's relationships and content type), then
 // runs the verifier over it.
 #include "check/check.hpp"
-#include "core/package.hpp"
+#include "core/opc/package.hpp"
 
 using namespace velmora::core;
 

@@ -4,10 +4,10 @@
 // types parsers.
 #include <string>
 
-#include "core/mc.hpp"
-#include "core/opc.hpp"
-#include "core/utf16.hpp"
-#include "core/xml.hpp"
+#include "core/xml/mc.hpp"
+#include "core/opc/opc.hpp"
+#include "core/xml/utf16.hpp"
+#include "core/xml/xml.hpp"
 
 using namespace velmora::core;
 

@@ -1,7 +1,7 @@
 // The verifier: runs the rule groups over an opened package in a fixed order.
 #pragma once
 
-#include "core/package.hpp"
+#include "core/opc/package.hpp"
 #include "report.hpp"
 
 namespace velmora::check {

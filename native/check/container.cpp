@@ -2,8 +2,8 @@
 // recorded, and the CRC-32 of the parts that are read as XML.
 #include <string>
 
-#include "core/crc32.hpp"
-#include "core/opc.hpp"
+#include "core/archive/crc32.hpp"
+#include "core/opc/opc.hpp"
 #include "groups.hpp"
 
 namespace velmora::check {

@@ -1,9 +1,9 @@
 // Content-type rules over the parsed [Content_Types].xml stream.
 #include <string>
 
-#include "core/opc.hpp"
-#include "core/quote.hpp"
-#include "core/utf8.hpp"
+#include "core/opc/opc.hpp"
+#include "core/base/quote.hpp"
+#include "core/base/utf8.hpp"
 #include "groups.hpp"
 
 namespace velmora::check {

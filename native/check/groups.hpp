@@ -1,7 +1,7 @@
 // The rule groups the driver runs, one file each.
 #pragma once
 
-#include "core/package.hpp"
+#include "core/opc/package.hpp"
 #include "report.hpp"
 
 namespace velmora::check {

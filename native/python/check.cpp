@@ -4,7 +4,7 @@
 
 #include "check/check.hpp"
 #include "convert.hpp"
-#include "core/package.hpp"
+#include "core/opc/package.hpp"
 #include "deck_input.hpp"
 #include "errors.hpp"
 #include "gil.hpp"

@@ -1,6 +1,6 @@
 #include "deck_input.hpp"
 
-#include "core/utf8.hpp"
+#include "core/base/utf8.hpp"
 #include "ref.hpp"
 
 namespace velmora::py {

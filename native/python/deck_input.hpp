@@ -9,7 +9,7 @@
 #include <string>
 #include <variant>
 
-#include "core/bytes.hpp"
+#include "core/base/bytes.hpp"
 
 namespace velmora::py {
 

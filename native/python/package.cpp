@@ -5,12 +5,12 @@
 #include <string>
 
 #include "convert.hpp"
-#include "core/package.hpp"
+#include "core/opc/package.hpp"
 #include "deck_input.hpp"
 #include "errors.hpp"
 #include "gil.hpp"
 #include "guard.hpp"
-#include "core/quote.hpp"
+#include "core/base/quote.hpp"
 #include "value_class.hpp"
 
 namespace velmora::py {

@@ -5,8 +5,8 @@
 
 #include <regex>
 
-#include "core/crc32.hpp"
-#include "core/zip.hpp"
+#include "core/archive/crc32.hpp"
+#include "core/archive/zip.hpp"
 #include "fixtures.hpp"
 
 namespace velmora::testing {

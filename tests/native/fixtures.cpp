@@ -5,7 +5,7 @@
 #include <unistd.h>
 #include <zlib.h>
 
-#include "core/crc32.hpp"
+#include "core/archive/crc32.hpp"
 
 namespace velmora::testing {
 

@@ -2,7 +2,7 @@
 
 #include <random>
 
-#include "core/inflate.hpp"
+#include "core/archive/inflate.hpp"
 #include "fixtures.hpp"
 
 #include <zlib.h>

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "core/mc.hpp"
-#include "core/utf16.hpp"
+#include "core/xml/mc.hpp"
+#include "core/xml/utf16.hpp"
 
 namespace velmora::core::xml {
 namespace {

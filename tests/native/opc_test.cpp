@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "core/opc.hpp"
+#include "core/opc/opc.hpp"
 
 namespace velmora::core::opc {
 namespace {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "core/package.hpp"
+#include "core/opc/package.hpp"
 #include "fixtures.hpp"
 
 namespace velmora::testing {

@@ -11,9 +11,9 @@
 
 #include <random>
 
-#include "core/utf16.hpp"
-#include "core/xml.hpp"
-#include "core/zip.hpp"
+#include "core/xml/utf16.hpp"
+#include "core/xml/xml.hpp"
+#include "core/archive/zip.hpp"
 #include "fixtures.hpp"
 
 namespace velmora::testing {

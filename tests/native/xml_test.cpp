@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "core/xml.hpp"
+#include "core/xml/xml.hpp"
 
 namespace velmora::core::xml {
 namespace {

@@ -3,8 +3,8 @@
 #include <memory>
 #include <random>
 
-#include "core/crc32.hpp"
-#include "core/zip.hpp"
+#include "core/archive/crc32.hpp"
+#include "core/archive/zip.hpp"
 #include "fixtures.hpp"
 
 #include <zlib.h>

@@ -1,10 +1,10 @@
-#include "zip.hpp"
+#include "core/archive/zip.hpp"
 
 #include <algorithm>
 #include <cstring>
 
-#include "inflate.hpp"
-#include "utf8.hpp"
+#include "core/archive/inflate.hpp"
+#include "core/base/utf8.hpp"
 
 namespace velmora::core {
 namespace {

@@ -1,8 +1,8 @@
-#include "opc.hpp"
+#include "core/opc/opc.hpp"
 
 #include <cstdio>
 
-#include "mc.hpp"
+#include "core/xml/mc.hpp"
 
 namespace velmora::core::opc {
 namespace {

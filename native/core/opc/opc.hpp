@@ -10,8 +10,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "hash.hpp"
-#include "xml.hpp"
+#include "core/base/hash.hpp"
+#include "core/xml/xml.hpp"
 
 namespace velmora::core::opc {
 

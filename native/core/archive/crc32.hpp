@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "bytes.hpp"
+#include "core/base/bytes.hpp"
 
 namespace velmora::core {
 

@@ -1,9 +1,9 @@
-#include "package.hpp"
+#include "core/opc/package.hpp"
 
 #include <algorithm>
 #include <unordered_map>
 
-#include "utf16.hpp"
+#include "core/xml/utf16.hpp"
 
 namespace velmora::core {
 

@@ -1,4 +1,4 @@
-#include "crc32.hpp"
+#include "core/archive/crc32.hpp"
 
 #include <array>
 

@@ -1,6 +1,6 @@
-#include "quote.hpp"
+#include "core/base/quote.hpp"
 
-#include "utf8.hpp"
+#include "core/base/utf8.hpp"
 
 #include <cstdio>
 

@@ -9,11 +9,11 @@
 #include <unordered_map>
 #include <vector>
 
-#include "bytes.hpp"
-#include "error.hpp"
-#include "hash.hpp"
-#include "inflate.hpp"
-#include "source.hpp"
+#include "core/base/bytes.hpp"
+#include "core/base/error.hpp"
+#include "core/base/hash.hpp"
+#include "core/archive/inflate.hpp"
+#include "core/archive/source.hpp"
 
 namespace velmora::core {
 

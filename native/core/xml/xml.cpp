@@ -1,10 +1,10 @@
-#include "xml.hpp"
+#include "core/xml/xml.hpp"
 
 #include <cstring>
 #include <utility>
 
-#include "scan.hpp"
-#include "utf8.hpp"
+#include "core/base/scan.hpp"
+#include "core/base/utf8.hpp"
 
 namespace velmora::core::xml {
 namespace {

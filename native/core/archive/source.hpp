@@ -8,8 +8,8 @@
 #include <span>
 #include <string>
 
-#include "bytes.hpp"
-#include "error.hpp"
+#include "core/base/bytes.hpp"
+#include "core/base/error.hpp"
 
 namespace velmora::core {
 

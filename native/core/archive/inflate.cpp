@@ -1,4 +1,4 @@
-#include "inflate.hpp"
+#include "core/archive/inflate.hpp"
 
 #include <algorithm>
 #include <cstring>

@@ -3,8 +3,8 @@
 // else the Fallback.
 #pragma once
 
-#include "function_ref.hpp"
-#include "xml.hpp"
+#include "core/base/function_ref.hpp"
+#include "core/xml/xml.hpp"
 
 namespace velmora::core::xml {
 

@@ -1,4 +1,4 @@
-#include "utf8.hpp"
+#include "core/base/utf8.hpp"
 
 #include <cstdint>
 

@@ -1,6 +1,6 @@
-#include "utf16.hpp"
+#include "core/xml/utf16.hpp"
 
-#include "utf8.hpp"
+#include "core/base/utf8.hpp"
 
 namespace velmora::core {
 

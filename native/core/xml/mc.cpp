@@ -1,4 +1,4 @@
-#include "mc.hpp"
+#include "core/xml/mc.hpp"
 
 #include <algorithm>
 

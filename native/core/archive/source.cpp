@@ -1,4 +1,4 @@
-#include "source.hpp"
+#include "core/archive/source.hpp"
 
 #include <cerrno>
 #include <cstring>

@@ -5,9 +5,9 @@
 #include <array>
 #include <cstdint>
 
-#include "bytes.hpp"
-#include "error.hpp"
-#include "function_ref.hpp"
+#include "core/base/bytes.hpp"
+#include "core/base/error.hpp"
+#include "core/base/function_ref.hpp"
 
 namespace velmora::core {
 

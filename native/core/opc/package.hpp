@@ -11,8 +11,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "opc.hpp"
-#include "zip.hpp"
+#include "core/opc/opc.hpp"
+#include "core/archive/zip.hpp"
 
 namespace velmora::core {
 
