@@ -40,6 +40,18 @@ TEST(ChildrenWalk, AlternateContent) {
         {"chart-extension choice is taken",
          "<mc:AlternateContent><mc:Choice Requires=\"cx\"><new/></mc:Choice><mc:Fallback><old/></mc:Fallback></mc:AlternateContent>",
          "new "},
+        {"dated chartex namespaces are understood",
+         "<mc:AlternateContent xmlns:cx1=\"http://schemas.microsoft.com/office/drawing/2015/9/8/chartex\">"
+         "<mc:Choice Requires=\"cx1\"><new/></mc:Choice><mc:Fallback><old/></mc:Fallback></mc:AlternateContent>",
+         "new "},
+        {"other drawing namespaces are not",
+         "<mc:AlternateContent xmlns:d1=\"http://schemas.microsoft.com/office/drawing/2015/9/8/chartexx\""
+         " xmlns:d2=\"http://schemas.microsoft.com/office/drawing/2015//8/chartex\""
+         " xmlns:d3=\"http://schemas.microsoft.com/office/drawing//chartex\" xmlns:d4=\"http://schemas.microsoft.com/office/drawing/2016/x/chartex\">"
+         "<mc:Choice Requires=\"d1\"><one/></mc:Choice><mc:Choice Requires=\"d2\"><two/></mc:Choice>"
+         "<mc:Choice Requires=\"d3\"><three/></mc:Choice><mc:Choice Requires=\"d4\"><four/></mc:Choice>"
+         "<mc:Fallback><old/></mc:Fallback></mc:AlternateContent>",
+         "old "},
         {"first qualifying choice wins",
          "<mc:AlternateContent><mc:Choice Requires=\"a\"><one/></mc:Choice><mc:Choice Requires=\"cx a\"><two/></mc:Choice></mc:AlternateContent>",
          "one "},

@@ -2,12 +2,34 @@
 
 #include <algorithm>
 
+#include "core/base/limits.hpp"
+
 namespace velmora::core::xml {
 namespace {
 
-// Alternate content nested deeper than this is left to the handler as a plain
-// element, so hostile nesting cannot exhaust the stack.
-constexpr std::size_t max_alternate_content_depth = 256;
+// PowerPoint requires a dated chartex namespace (".../drawing/2015/9/8/chartex"
+// and the like) around frames that hold a chart of the 2014 chartex
+// namespace; every such date is understood, or the chart would be lost to
+// the fallback's advice text.
+bool is_chartex_family(std::string_view uri) {
+    constexpr std::string_view stem = "http://schemas.microsoft.com/office/drawing/";
+    constexpr std::string_view leaf = "/chartex";
+    if (!uri.starts_with(stem) || !uri.ends_with(leaf) || uri.size() <= stem.size() + leaf.size()) return false;
+    const std::string_view date = uri.substr(stem.size(), uri.size() - stem.size() - leaf.size());
+    bool digit_before = false;
+    for (char c : date) {
+        if (c == '/' && !digit_before) return false;
+        digit_before = c != '/';
+        if (c != '/' && (c < '0' || c > '9')) return false;
+    }
+    return digit_before;
+}
+
+bool understood(const Reader& reader, const Name& bound) {
+    if (bound.ns >= presentationml && bound.ns <= xml_namespace) return true;
+    return bound.ns == other_namespace && bound.uri_index < reader.other_uris().size() &&
+           is_chartex_family(reader.other_uris()[bound.uri_index]);
+}
 
 // Closes every element at or below `depth` that a handler left open.
 XmlStatus skip_to_depth(Reader& reader, std::size_t depth) {
@@ -48,7 +70,7 @@ bool requires_understood(const Reader& reader, const Event& choice) {
         rest.remove_prefix(start);
         const std::size_t end = std::min(rest.find_first_of(" \t\r\n"), rest.size());
         const auto bound = reader.lookup_prefix(rest.substr(0, end));
-        if (!bound || bound->ns < presentationml || bound->ns > xml_namespace) return false;
+        if (!bound || !understood(reader, *bound)) return false;
         any = true;
         rest.remove_prefix(end);
     }
@@ -61,7 +83,7 @@ XmlStatus children_inner(Reader& reader, ChildHandler handler, bool apply_altern
         const Event event = reader.next();
         switch (event.kind) {
             case Event::Kind::start: {
-                const bool alternate = apply_alternate_content && reader.depth() <= max_alternate_content_depth &&
+                const bool alternate = apply_alternate_content && reader.depth() <= max_nesting_depth &&
                                        event.name.is(markup_compatibility, "AlternateContent");
                 const XmlStatus status = alternate ? alternate_content(reader, handler) : handler(reader, event);
                 if (!status) return status;

@@ -1,0 +1,21 @@
+// The first steps of every content parser: find the part's root element and
+// hand it over, with reader errors turned into core errors.
+#pragma once
+
+#include <string_view>
+
+#include "core/base/error.hpp"
+#include "core/base/function_ref.hpp"
+#include "core/xml/xml.hpp"
+
+namespace velmora::core {
+
+using RootReader = FunctionRef<xml::XmlStatus(xml::Reader&, const xml::Event&)>;
+
+// Hands the part's root (the first start element, whatever its name) to
+// `read_root`, which goes on from just after it; the rest of the part is then
+// read for errors. Errors are Xml errors with an empty part name for the
+// caller to fill in; a part without any element fails with "no root element".
+Status read_part_root(std::string_view bytes, RootReader read_root);
+
+}  // namespace velmora::core

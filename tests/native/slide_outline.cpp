@@ -1,0 +1,156 @@
+// Prints what the slide parser makes of every slide-family part of a deck, one
+// record per line, for slides_against_python_pptx.py to compare:
+//   part   <part> <content type> <slide name>
+//   shape  <depth> <id> <name> <placeholder or -> <x y cx cy rot, or -> <kind>
+//   para   <paragraph text>
+//   row    <cell> <cell> ...     each cell "<h><v>:<text>", h/v its merge flags
+//   error  <part> <message>
+// Fields are tab-separated; backslash, tab, CR, LF, VT and other control
+// characters in texts are written as \\ \t \r \n \v \xNN.
+//   slide_outline deck.pptx
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/opc/package.hpp"
+#include "core/pptx/slide.hpp"
+
+using namespace velmora::core;
+
+namespace {
+
+constexpr std::string_view slide_family_types[] = {
+    "presentationml.slide+xml", ".slideLayout+xml", ".slideMaster+xml",
+    ".notesSlide+xml",          ".notesMaster+xml", ".handoutMaster+xml",
+};
+
+bool is_slide_family(std::string_view content_type) {
+    for (std::string_view suffix : slide_family_types)
+        if (content_type.ends_with(suffix)) return true;
+    return false;
+}
+
+void put_escaped(std::string& out, std::string_view text) {
+    for (const char c : text) {
+        switch (c) {
+            case '\\': out += "\\\\"; break;
+            case '\t': out += "\\t"; break;
+            case '\n': out += "\\n"; break;
+            case '\r': out += "\\r"; break;
+            case '\v': out += "\\v"; break;
+            default:
+                if (static_cast<unsigned char>(c) < 0x20) {
+                    char hex[5];
+                    std::snprintf(hex, sizeof hex, "\\x%02x", static_cast<unsigned char>(c));
+                    out += hex;
+                } else {
+                    out += c;
+                }
+        }
+    }
+}
+
+void put_frame(std::string& out, const std::optional<Frame>& frame) {
+    if (!frame) {
+        out += '-';
+        return;
+    }
+    char text[128];
+    std::snprintf(text, sizeof text, "%lld %lld %lld %lld %lld", static_cast<long long>(frame->x),
+                  static_cast<long long>(frame->y), static_cast<long long>(frame->cx),
+                  static_cast<long long>(frame->cy), static_cast<long long>(frame->rotation));
+    out += text;
+}
+
+void put_shape(std::string& out, const Shape& shape, std::size_t depth) {
+    out += "shape\t" + std::to_string(depth) + '\t' + std::to_string(shape.id) + '\t';
+    put_escaped(out, shape.name);
+    out += '\t';
+    out += shape.placeholder ? placeholder_name(*shape.placeholder) : "-";
+    out += '\t';
+    put_frame(out, shape.frame);
+    out += '\t';
+    out += content_kind_name(shape.content);
+    out += '\n';
+    if (const TextBody* body = shape.text_body()) {
+        for (const Paragraph& paragraph : body->paragraphs) {
+            out += "para\t";
+            put_escaped(out, paragraph.text());
+            out += '\n';
+        }
+    } else if (const Table* table = std::get_if<Table>(&shape.content)) {
+        for (const Row& row : table->rows) {
+            out += "row";
+            for (const Cell& cell : row.cells) {
+                out += '\t';
+                if (cell.h_merge) out += 'h';
+                if (cell.v_merge) out += 'v';
+                out += ':';
+                put_escaped(out, cell.body.text());
+            }
+            out += '\n';
+        }
+    }
+}
+
+// The walk yields no depths; a stack of the children still to come at each
+// open group level gives them.
+void put_slide(std::string& out, const SlideContent& slide) {
+    std::vector<std::size_t> remaining;
+    ShapeWalk walk = slide.walk();
+    while (const Shape* shape = walk.next()) {
+        while (!remaining.empty() && remaining.back() == 0) remaining.pop_back();
+        const std::size_t depth = remaining.size();
+        if (!remaining.empty()) --remaining.back();
+        put_shape(out, *shape, depth);
+        if (const Group* group = std::get_if<Group>(&shape->content); group && !group->shapes.empty())
+            remaining.push_back(group->shapes.size());
+    }
+}
+
+void put_error(std::string& out, std::string_view part, std::string_view message) {
+    out += "error\t";
+    put_escaped(out, part);
+    out += '\t';
+    put_escaped(out, message);
+    out += '\n';
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: slide_outline deck.pptx\n");
+        return 2;
+    }
+    auto package = Package::open_path(argv[1]);
+    std::string out;
+    if (!package) {
+        put_error(out, "", package.error().to_string());
+        std::fwrite(out.data(), 1, out.size(), stdout);
+        return 1;
+    }
+    for (const Part& part : package->parts()) {
+        const auto content_type = package->content_type_of(part.name);
+        if (!content_type || !is_slide_family(*content_type)) continue;
+        out.clear();
+        auto bytes = package->read_part(part.name);
+        if (!bytes) {
+            put_error(out, part.name, bytes.error().to_string());
+        } else if (auto parsed = parse_slide(as_chars(**bytes)); !parsed) {
+            put_error(out, part.name, parsed.error().to_string());
+        } else {
+            out += "part\t";
+            put_escaped(out, part.name);
+            out += '\t';
+            put_escaped(out, *content_type);
+            out += '\t';
+            put_escaped(out, parsed->first.name.value_or(""));
+            out += '\n';
+            put_slide(out, parsed->first);
+        }
+        std::fwrite(out.data(), 1, out.size(), stdout);
+    }
+    return 0;
+}
