@@ -78,6 +78,7 @@ int main(int argc, char** argv) {
     const double mb_per_second = throughput(
         parts, seconds, [](const std::string& part) { return part.size(); },
         [&](const std::string& part) { sink = sink + parse_slide(part)->first.shapes.size(); });
-    const double parts_per_second = mb_per_second * 1e6 / static_cast<double>(total) * static_cast<double>(parts.size());
+    const double parts_per_second =
+        mb_per_second * 1e6 / static_cast<double>(total) * static_cast<double>(parts.size());
     std::printf("velmora parse_slide  %8.1f MB/s  %8.0f parts/s\n", mb_per_second, parts_per_second);
 }

@@ -52,8 +52,9 @@ def main():
     print(native.stdout, end="")
     ours = float(re.search(r"parse_slide\s+([\d.]+) MB/s", native.stdout)[1])
     theirs = lxml_mb_per_second(parts, float(seconds))
-    per_part = len(parts) / sum(map(len, parts)) * 1e6
-    print(f"lxml.etree.fromstring {theirs:8.1f} MB/s  {theirs * per_part:8.0f} parts/s   velmora/lxml {ours / theirs:.2f}")
+    parts_per_mb = len(parts) / sum(map(len, parts)) * 1e6
+    print(f"lxml.etree.fromstring {theirs:8.1f} MB/s  {theirs * parts_per_mb:8.0f} parts/s", end="")
+    print(f"   velmora/lxml {ours / theirs:.2f}")
 
 
 if __name__ == "__main__":

@@ -27,7 +27,8 @@ def part(root, tree, attrs=""):
 
 
 def nv(tag, id_, name, extra=""):
-    return f'<p:{tag}><p:cNvPr id="{id_}" name="{name}" descr="d"><a:hlinkClick r:id="rId1"/></p:cNvPr><p:nvPr>{extra}</p:nvPr></p:{tag}>'
+    c_nv_pr = f'<p:cNvPr id="{id_}" name="{name}" descr="d"><a:hlinkClick r:id="rId1"/></p:cNvPr>'
+    return f"<p:{tag}>{c_nv_pr}<p:nvPr>{extra}</p:nvPr></p:{tag}>"
 
 
 TITLE = '<p:ph type="title" idx="0"/>'
@@ -76,13 +77,15 @@ SHAPES = "".join(
         frame(11, "urn:unknown", "<x:y xmlns:x='urn:x'/>"),
         '<mc:AlternateContent xmlns:p14="http://schemas.microsoft.com/office/powerpoint/2010/main">'
         '<mc:Choice Requires="p14"><p:contentPart r:id="rId11"/></mc:Choice>'
-        f'<mc:Fallback><p:pic>{nv("nvPicPr", 12, "Ink")}<p:blipFill/><p:spPr/></p:pic></mc:Fallback></mc:AlternateContent>',
+        f'<mc:Fallback><p:pic>{nv("nvPicPr", 12, "Ink")}<p:blipFill/><p:spPr/></p:pic></mc:Fallback>'
+        "</mc:AlternateContent>",
         '<p14:x xmlns:p14="http://schemas.microsoft.com/office/powerpoint/2010/main"/>',
     ]
 )
 
 PRESENTATION = (
-    f'<p:presentation {NAMESPACES} firstSlideNum="-3" rtl="1"><p:sldMasterIdLst><p:sldMasterId id="2147483648" r:id="rId1"/>'
+    f'<p:presentation {NAMESPACES} firstSlideNum="-3" rtl="1">'
+    '<p:sldMasterIdLst><p:sldMasterId id="2147483648" r:id="rId1"/>'
     '</p:sldMasterIdLst><p:notesMasterIdLst><p:notesMasterId r:id="rId2"/></p:notesMasterIdLst>'
     '<p:sldIdLst><p:sldId id="256" r:id="rId3"/><p:sldId id="x"/></p:sldIdLst>'
     '<p:sldSz cx="10in" cy="7.5in" type="screen4x3"/><p:notesSz cx="6858000"/>'

@@ -9,6 +9,7 @@
 // characters in texts are written as \\ \t \r \n \v \xNN.
 //   slide_outline deck.pptx
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>

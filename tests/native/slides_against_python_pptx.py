@@ -154,7 +154,7 @@ def unescape(text):
 def our_parts(outline, deck):
     run = subprocess.run([outline, str(deck)], capture_output=True, check=False)
     if run.returncode != 0:
-        raise RuntimeError(f"slide_outline {deck} exited {run.returncode}: {run.stdout[-500:]!r} {run.stderr[-2000:]!r}")
+        raise RuntimeError(f"slide_outline {deck} exited {run.returncode}: {run.stderr[-2000:]!r}")
     parts, part = {}, None
     for line in run.stdout.decode("utf-8", "surrogateescape").splitlines():
         record, *fields = [unescape(f) for f in line.split("\t")]
@@ -165,7 +165,8 @@ def our_parts(outline, deck):
         elif record == "shape":
             depth, id_, name, placeholder, frame, kind = fields
             frame = None if frame == "-" else tuple(int(v) for v in frame.split())
-            part.shapes.append(Shape(int(depth), int(id_), name, None if placeholder == "-" else placeholder, kind, frame))
+            placeholder = None if placeholder == "-" else placeholder
+            part.shapes.append(Shape(int(depth), int(id_), name, placeholder, kind, frame))
         elif record == "para":
             part.shapes[-1].paragraphs.append(fields[0])
         elif record == "row":
@@ -256,18 +257,18 @@ def xpath(expression):
 def alternate_keys(root):
     """(id, name) of every shape standing inside mc:AlternateContent in the shape tree."""
     keys = set()
-    for choice in xpath("p:cSld/p:spTree//mc:AlternateContent[not(ancestor::a:graphicData)]")(root):
-        for c_nv_pr in xpath(".//*[local-name()='cNvPr']")(choice):
+    for alternate in xpath("p:cSld/p:spTree//mc:AlternateContent[not(ancestor::a:graphicData)]")(root):
+        for c_nv_pr in xpath(".//*[local-name()='cNvPr']")(alternate):
             id_ = c_nv_pr.get("id", "")
             keys.add((int(id_) if id_.isdigit() else 0, c_nv_pr.get("name", "")))
-        if xpath(".//p:contentPart")(choice):  # named by the model, not by its p14:cNvPr
+        if xpath(".//p:contentPart")(alternate):  # named by the model, not by its p14:cNvPr
             keys.update({(0, "Content Part"), (0, "")})
     return keys
 
 
 def graphic_content_kind(element):
     """The kind named by the first recognised element inside the frame's graphic data."""
-    for data in xpath("p:graphic/a:graphicData|a:graphic/a:graphicData")(element):
+    for data in xpath("a:graphic/a:graphicData")(element):
         for child in data.iterdescendants():
             if isinstance(child.tag, str) and (kind := GRAPHIC_CHILDREN.get(child.tag.rpartition("}")[2])):
                 return kind
@@ -400,7 +401,10 @@ def main():
         except Exception as error:  # python-pptx fails in many ways; such decks are left out
             unreadable.append(f"{deck.name} ({type(error).__name__})")
             continue
-        problems = compare_deck(our_parts(outline, deck), theirs, loaded)
+        try:
+            problems = compare_deck(our_parts(outline, deck), theirs, loaded)
+        except RuntimeError as error:  # the outline crashed or could not open the deck
+            problems = [str(error)]
         compared += 1
         if problems:
             failures += 1
@@ -409,7 +413,8 @@ def main():
                 print(f"  {problem}")
             if len(problems) > 20:
                 print(f"  ... {len(problems) - 20} more")
-    print(f"{compared} decks compared, {failures} with mismatches; {len(candidates) - len(decks)} broken archives left out")
+    print(f"{compared} decks compared, {failures} with mismatches")
+    print(f"{len(candidates) - len(decks)} broken archives left out")
     print(f"{len(unreadable)} decks python-pptx cannot read: {', '.join(unreadable) or '-'}")
     for rule in RULES:
         print(f"  {rule.name:22} {rule.hits:6}  {rule.why}")
