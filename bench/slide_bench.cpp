@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/opc/package.hpp"
+#include "core/model/content_type.hpp"
 #include "core/pptx/slide.hpp"
 #include "throughput.hpp"
 
@@ -19,17 +20,6 @@ using namespace velmora::core;
 namespace fs = std::filesystem;
 
 namespace {
-
-constexpr std::string_view slide_family_types[] = {
-    "presentationml.slide+xml", ".slideLayout+xml", ".slideMaster+xml",
-    ".notesSlide+xml",          ".notesMaster+xml", ".handoutMaster+xml",
-};
-
-bool is_slide_family(std::string_view content_type) {
-    for (std::string_view suffix : slide_family_types)
-        if (content_type.ends_with(suffix)) return true;
-    return false;
-}
 
 // The parts that parse, so both parsers spend their time on the same work.
 std::vector<std::string> slide_parts(const fs::path& root) {
@@ -43,7 +33,7 @@ std::vector<std::string> slide_parts(const fs::path& root) {
         if (!package) continue;
         for (const Part& part : package->parts()) {
             const auto content_type = package->content_type_of(part.name);
-            if (!content_type || !is_slide_family(*content_type)) continue;
+            if (!content_type || !content_type::is_slide_family(*content_type)) continue;
             auto bytes = package->read_part(part.name);
             if (!bytes) continue;
             std::string text(as_chars(**bytes));

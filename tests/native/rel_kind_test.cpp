@@ -103,5 +103,15 @@ TEST(ContentType, PresentationMain) {
     for (const auto& c : cases) EXPECT_EQ(content_type::is_presentation_main(c.content_type), c.main) << c.content_type;
 }
 
+TEST(ContentType, SlideFamily) {
+    const std::string stem = "application/vnd.openxmlformats-officedocument.presentationml.";
+    for (const char* kind : {"slide", "slideLayout", "slideMaster", "notesSlide", "notesMaster", "handoutMaster"})
+        EXPECT_TRUE(content_type::is_slide_family(stem + kind + "+xml")) << kind;
+    for (const std::string& other : {stem + "presentation.main+xml", stem + "commentAuthors+xml",
+                                     stem + "slideUpdateInfo+xml", stem + "slide", std::string("application/xml")})
+        EXPECT_FALSE(content_type::is_slide_family(other)) << other;
+    EXPECT_TRUE(content_type::is_slide_family("Application/vnd.openxmlformats-officedocument.PresentationML.Slide+XML"));
+}
+
 }  // namespace
 }  // namespace velmora::core

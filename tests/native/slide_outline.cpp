@@ -15,22 +15,12 @@
 #include <vector>
 
 #include "core/opc/package.hpp"
+#include "core/model/content_type.hpp"
 #include "core/pptx/slide.hpp"
 
 using namespace velmora::core;
 
 namespace {
-
-constexpr std::string_view slide_family_types[] = {
-    "presentationml.slide+xml", ".slideLayout+xml", ".slideMaster+xml",
-    ".notesSlide+xml",          ".notesMaster+xml", ".handoutMaster+xml",
-};
-
-bool is_slide_family(std::string_view content_type) {
-    for (std::string_view suffix : slide_family_types)
-        if (content_type.ends_with(suffix)) return true;
-    return false;
-}
 
 void put_escaped(std::string& out, std::string_view text) {
     for (const char c : text) {
@@ -134,7 +124,7 @@ int main(int argc, char** argv) {
     }
     for (const Part& part : package->parts()) {
         const auto content_type = package->content_type_of(part.name);
-        if (!content_type || !is_slide_family(*content_type)) continue;
+        if (!content_type || !content_type::is_slide_family(*content_type)) continue;
         out.clear();
         auto bytes = package->read_part(part.name);
         if (!bytes) {

@@ -10,4 +10,8 @@ namespace velmora::core::content_type {
 // one with parameters does not qualify.
 bool is_presentation_main(std::string_view content_type);
 
+// Whether a content type names a part the slide parser reads: a slide, slide
+// layout, slide master, notes slide, notes master or handout master.
+bool is_slide_family(std::string_view content_type);
+
 }  // namespace velmora::core::content_type
