@@ -14,7 +14,7 @@ Status read_to_end(xml::Reader& reader) {
 
 }  // namespace
 
-Status read_part_root(std::string_view bytes, RootReader read_root) {
+Status read_part_root(std::string_view bytes, RootReader read_root, EmptyPart empty) {
     xml::Reader reader(bytes);
     for (;;) {
         const xml::Event event = reader.next();
@@ -23,7 +23,9 @@ Status read_part_root(std::string_view bytes, RootReader read_root) {
                 if (auto read = read_root(reader, event); !read) return fail(xml_error(read.error()));
                 return read_to_end(reader);
             case xml::Event::Kind::error: return fail(xml_error(event.error()));
-            case xml::Event::Kind::eof: return fail(Error::xml("", bytes.size(), "no root element"));
+            case xml::Event::Kind::eof:
+                if (empty == EmptyPart::is_empty) return {};
+                return fail(Error::xml("", bytes.size(), "no root element"));
             case xml::Event::Kind::end:
             case xml::Event::Kind::text: break;
         }

@@ -1,0 +1,46 @@
+// Charts as the words and numbers their parts cache: the title, the plot
+// kinds, each series' name, categories and values, and the axis titles. Both
+// DrawingML charts and the 2014 extended charts are read; values stay the
+// strings written, never parsed or formatted.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/base/error.hpp"
+
+namespace velmora::core {
+
+struct Series {
+    std::optional<std::string> name;
+    std::vector<std::string> categories;
+    std::vector<std::string> values;
+
+    bool operator==(const Series&) const = default;
+};
+
+struct ChartData {
+    std::optional<std::string> title;
+    std::vector<std::string> kinds;  // plot elements, or extended series' layout ids
+    std::vector<Series> series;
+    std::optional<std::string> category_axis_title;
+    std::optional<std::string> value_axis_title;
+
+    // The chart as a table: a row per category when all series share their
+    // categories (with a header of series names when any has one), else a
+    // row per series.
+    std::vector<std::vector<std::string>> rows() const;
+    // Appends the trimmed title and the rows, cells joined by `separator`,
+    // lines separated by newlines.
+    void write_text(std::string_view separator, std::string& out) const;
+
+    bool operator==(const ChartData&) const = default;
+};
+
+// Fails only with an Xml error whose part name is empty; a part without any
+// element is an empty chart.
+Result<ChartData> parse_chart(std::string_view bytes);
+
+}  // namespace velmora::core
