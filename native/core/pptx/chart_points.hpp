@@ -1,0 +1,47 @@
+// What the chart readers share: indexed points put in index order with
+// blanks where indexes are missing, and the budget that keeps what a chart
+// yields proportional to its part's size.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/pptx/chart.hpp"
+#include "core/xml/mc.hpp"
+
+namespace velmora::core::chart_xml {
+
+struct IndexedText {
+    std::uint32_t index;
+    std::string text;
+};
+
+// Strings a chart may add beyond what its part spells out (blank cells,
+// copies of shared data), counted in strings plus characters.
+class Budget {
+public:
+    explicit Budget(std::size_t part_size) : part_size_(part_size), left_(4 * part_size + 4096) {}
+    std::size_t part_size() const { return part_size_; }
+    bool spend(std::size_t cost) {
+        if (cost > left_) return false;
+        left_ -= cost;
+        return true;
+    }
+
+private:
+    std::size_t part_size_;
+    std::size_t left_;
+};
+
+// The texts sorted stably by index. A spreadsheet writes no point for a
+// blank cell, so each missing index below the largest one becomes an empty
+// string, keeping later cells in their places; unless the largest index is
+// not below the part's size or the budget is spent.
+std::vector<std::string> in_index_order(std::vector<IndexedText> points, Budget& budget);
+
+// The extended (2014) chart format, read from its root's children.
+xml::XmlStatus read_extended_chart(xml::Reader& reader, ChartData& chart, Budget& budget);
+
+}  // namespace velmora::core::chart_xml
