@@ -94,10 +94,12 @@ TEST(ChartParser, SeriesNamesAndLiterals) {
     const ChartData chart = parsed(chart_space(plot(
         "<c:ser><c:tx><c:v>Direct</c:v></c:tx><c:xVal><c:strLit>" + points({"x"}) + "</c:strLit></c:xVal>"
         "<c:yVal><c:numLit>" + points({"7"}, "numCache") + "</c:numLit></c:yVal></c:ser>"
-        "<c:ser><c:tx><c:strRef>" + points({" "}) + "</c:strRef></c:tx></c:ser>", "scatterChart")));
-    ASSERT_EQ(chart.series.size(), 2u);
+        "<c:ser><c:tx><c:strRef>" + points({" "}) + "</c:strRef></c:tx></c:ser>"
+        "<c:ser><c:tx><c:strRef>" + points({"1=North", "3=East"}) + "</c:strRef></c:tx></c:ser>", "scatterChart")));
+    ASSERT_EQ(chart.series.size(), 3u);
     EXPECT_EQ(chart.series[0], (Series{"Direct", {"x"}, {"7"}}));
     EXPECT_EQ(chart.series[1].name, std::nullopt);
+    EXPECT_EQ(chart.series[2].name, "North East");  // names join only the points there are
 }
 
 TEST(ChartParser, MultiLevelCategoriesTakeTheLeafLevel) {

@@ -35,7 +35,7 @@ std::string outline_of(const std::string& input) {
     if (!data) return "error: " + data.error().to_string();
     std::string out;
     for (const DiagramItem& item : data->items)
-        out += (out.empty() ? "" : "|") + std::to_string(item.level) + ":" + item.text;
+        out.append(out.empty() ? "" : "|").append(std::to_string(item.level)).append(":").append(item.text);
     return out;
 }
 
@@ -192,7 +192,7 @@ TEST(DiagramParser, WriteText) {
 // connections, and the levels saturate.
 TEST(DiagramParser, HostileGraphIsLinearAndSaturates) {
     constexpr std::size_t count = 100'000;
-    const auto id = [](std::size_t i) { return "n" + std::to_string(i); };
+    const auto id = [](std::size_t i) { return std::string("n").append(std::to_string(i)); };
     std::string points = doc() + node("h", "hub");
     std::string connections = cxn("d", id(0), "0") + cxn(id(count - 1), id(0), "0");
     points.reserve(count * 80);

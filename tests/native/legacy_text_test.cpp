@@ -101,7 +101,7 @@ std::string render(const std::vector<Paragraph>& paragraphs) {
     std::string out;
     for (const Paragraph& paragraph : paragraphs) {
         if (!out.empty()) out += " / ";
-        out += "L" + std::to_string(paragraph.level);
+        out.append("L").append(std::to_string(paragraph.level));
         switch (paragraph.bullet.kind) {
         case Bullet::Kind::Inherited: out += paragraph.bullet.text.empty() ? "" : " !"; break;
         case Bullet::Kind::None: out += paragraph.bullet.text.empty() ? " none" : " !"; break;

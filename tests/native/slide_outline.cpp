@@ -17,30 +17,13 @@
 #include "core/opc/package.hpp"
 #include "core/model/content_type.hpp"
 #include "core/pptx/slide.hpp"
+#include "outline_lines.hpp"
 
 using namespace velmora::core;
+using velmora::outline::put_error;
+using velmora::outline::put_escaped;
 
 namespace {
-
-void put_escaped(std::string& out, std::string_view text) {
-    for (const char c : text) {
-        switch (c) {
-            case '\\': out += "\\\\"; break;
-            case '\t': out += "\\t"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\v': out += "\\v"; break;
-            default:
-                if (static_cast<unsigned char>(c) < 0x20) {
-                    char hex[5];
-                    std::snprintf(hex, sizeof hex, "\\x%02x", static_cast<unsigned char>(c));
-                    out += hex;
-                } else {
-                    out += c;
-                }
-        }
-    }
-}
 
 void put_frame(std::string& out, const std::optional<Frame>& frame) {
     if (!frame) {
@@ -98,14 +81,6 @@ void put_slide(std::string& out, const SlideContent& slide) {
         if (const Group* group = std::get_if<Group>(&shape->content); group && !group->shapes.empty())
             remaining.push_back(group->shapes.size());
     }
-}
-
-void put_error(std::string& out, std::string_view part, std::string_view message) {
-    out += "error\t";
-    put_escaped(out, part);
-    out += '\t';
-    put_escaped(out, message);
-    out += '\n';
 }
 
 }  // namespace

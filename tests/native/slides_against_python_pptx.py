@@ -13,13 +13,10 @@ the corpus or python-pptx.
 """
 
 import functools
-import os
-import pathlib
-import re
-import subprocess
 import sys
-import zipfile
 from dataclasses import dataclass, field
+
+from corpus_outline import SKIP, Rule, corpus_decks, corpus_root, outline_records, print_rules
 
 try:
     from lxml import etree
@@ -32,10 +29,6 @@ try:
     from pptx.shapes.picture import _BasePicture
 except ImportError:
     Package = None
-
-SKIP = 77
-SUFFIXES = {".pptx", ".pptm", ".ppsx", ".potx"}
-CORPUS = pathlib.Path(__file__).resolve().parents[3] / "shared" / "corpus"
 
 NS = {
     "a": "http://schemas.openxmlformats.org/drawingml/2006/main",
@@ -53,17 +46,6 @@ GRAPHIC_KINDS = {
 GRAPHIC_CHILDREN = {"oleObj": "ole", "tbl": "table", "chart": "chart", "relIds": "diagram"}
 HANDOUT_MASTER_TYPE = ".handoutMaster+xml"
 FULL_TURN = 21600000  # 360 degrees in 60000ths
-
-
-class Rule:
-    """A principled difference: `why` says where it applies, `hits` how often it did."""
-
-    def __init__(self, name, why):
-        self.name, self.why, self.hits = name, why, 0
-
-    def hit(self):
-        self.hits += 1
-        return True
 
 
 # python-pptx loads only the parts it reaches through relationships; the
@@ -144,20 +126,9 @@ class Part:
 
 # -- ours --------------------------------------------------------------------
 
-ESCAPES = {"\\": "\\", "t": "\t", "n": "\n", "r": "\r", "v": "\v"}
-
-
-def unescape(text):
-    return re.sub(r"\\(x[0-9a-f]{2}|.)", lambda m: ESCAPES.get(m[1]) or chr(int(m[1][1:], 16)), text)
-
-
 def our_parts(outline, deck):
-    run = subprocess.run([outline, str(deck)], capture_output=True, check=False)
-    if run.returncode != 0:
-        raise RuntimeError(f"slide_outline {deck} exited {run.returncode}: {run.stderr[-2000:]!r}")
     parts, part = {}, None
-    for line in run.stdout.decode("utf-8", "surrogateescape").splitlines():
-        record, *fields = [unescape(f) for f in line.split("\t")]
+    for record, fields in outline_records(outline, deck):
         if record == "error":
             parts[fields[0]] = Part(fields[0], error=fields[1])
         elif record == "part":
@@ -374,26 +345,16 @@ def compare_deck(ours, theirs, loaded):
 # -- the run -----------------------------------------------------------------
 
 
-def healthy(path):
-    try:
-        with zipfile.ZipFile(path) as archive:
-            names = archive.namelist()
-            return archive.testzip() is None and len({n.lower() for n in names}) == len(names)
-    except (zipfile.BadZipFile, OSError, EOFError, NotImplementedError, ValueError):
-        return False
-
-
 def main():
     outline = sys.argv[1]
-    root = pathlib.Path(sys.argv[2] if len(sys.argv) > 2 else os.environ.get("VELMORA_CORPUS", CORPUS))
+    root = corpus_root(sys.argv)
     if not root.is_dir():
         print(f"skipped: corpus absent: {root}")
         return SKIP
     if Package is None:
         print("skipped: python-pptx is not installed")
         return SKIP
-    candidates = sorted(p for p in root.rglob("*") if p.is_file() and p.suffix.lower() in SUFFIXES)
-    decks = [p for p in candidates if healthy(p)]
+    candidates, decks = corpus_decks(root)
     compared, failures, unreadable = 0, 0, []
     for deck in decks:
         try:
@@ -416,8 +377,7 @@ def main():
     print(f"{compared} decks compared, {failures} with mismatches")
     print(f"{len(candidates) - len(decks)} broken archives left out")
     print(f"{len(unreadable)} decks python-pptx cannot read: {', '.join(unreadable) or '-'}")
-    for rule in RULES:
-        print(f"  {rule.name:22} {rule.hits:6}  {rule.why}")
+    print_rules(RULES)
     return 1 if failures or not compared else 0
 
 

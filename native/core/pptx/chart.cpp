@@ -74,22 +74,22 @@ private:
     std::vector<IndexedText> points_;
 };
 
-XmlStatus points_of(Reader& reader, Budget& budget, std::vector<std::string>& out) {
+XmlStatus points_of(Reader& reader, Blanks blanks, Budget& budget, std::vector<std::string>& out) {
     PointCollector collector;
     if (auto read = collector.collect(reader); !read) return read;
-    std::vector<std::string> texts = in_index_order(collector.take(), budget);
+    std::vector<std::string> texts = in_index_order(collector.take(), blanks, budget);
     std::move(texts.begin(), texts.end(), std::back_inserter(out));
     return {};
 }
 
 // c:tx, c:cat, c:val and the like: their references, literals and values.
-XmlStatus data_strings(Reader& reader, Budget& budget, std::vector<std::string>& out) {
+XmlStatus data_strings(Reader& reader, Blanks blanks, Budget& budget, std::vector<std::string>& out) {
     return xml::children_inner(reader, [&](Reader& inner, const Event& child) -> XmlStatus {
         if (child.name.ns != xml::chart) return {};
         const std::string_view local = child.name.local();
         if (local == "numRef" || local == "numLit" || local == "strRef" || local == "strLit" ||
             local == "multiLvlStrRef")
-            return points_of(inner, budget, out);
+            return points_of(inner, blanks, budget, out);
         if (local == "v") return inner.text_content(out.emplace_back());
         return {};
     });
@@ -102,7 +102,7 @@ XmlStatus title_text(Reader& reader, Budget& budget, std::optional<std::string>&
             std::string text;
             if (child.name.is(xml::chart, "strRef")) {
                 std::vector<std::string> points;
-                if (auto read = points_of(inner, budget, points); !read) return read;
+                if (auto read = points_of(inner, Blanks::dropped, budget, points); !read) return read;
                 text = joined(points);
             } else if (child.name.is(xml::chart, "rich")) {
                 TextBody body;
@@ -121,15 +121,15 @@ XmlStatus series(Reader& reader, Budget& budget, Series& read) {
         const std::string_view local = child.name.local();
         if (local == "tx") {
             std::vector<std::string> texts;
-            if (auto status = data_strings(inner, budget, texts); !status) return status;
+            if (auto status = data_strings(inner, Blanks::dropped, budget, texts); !status) return status;
             std::string name = joined(texts);
             read.name = is_blank(name) ? std::nullopt : std::optional(std::move(name));
         } else if (local == "cat" || local == "xVal") {
             read.categories.clear();
-            return data_strings(inner, budget, read.categories);
+            return data_strings(inner, Blanks::kept, budget, read.categories);
         } else if (local == "val" || local == "yVal") {
             read.values.clear();
-            return data_strings(inner, budget, read.values);
+            return data_strings(inner, Blanks::kept, budget, read.values);
         }
         return {};
     });

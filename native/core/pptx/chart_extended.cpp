@@ -43,7 +43,7 @@ XmlStatus dimension(Reader& reader, Budget& budget, std::vector<std::string>& ou
             return level.text_content(added.text);
         });
         if (!read) return read;
-        out = in_index_order(std::move(points), budget);
+        out = in_index_order(std::move(points), Blanks::kept, budget);
         return {};
     });
 }

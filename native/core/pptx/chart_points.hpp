@@ -35,11 +35,15 @@ private:
     std::size_t left_;
 };
 
+// Whether missing indexes become blank cells: in categories and values they
+// keep the later cells in their places; names and titles join only what is there.
+enum class Blanks { kept, dropped };
+
 // The texts sorted stably by index. A spreadsheet writes no point for a
-// blank cell, so each missing index below the largest one becomes an empty
-// string, keeping later cells in their places; unless the largest index is
-// not below the part's size or the budget is spent.
-std::vector<std::string> in_index_order(std::vector<IndexedText> points, Budget& budget);
+// blank cell, so with `Blanks::kept` each missing index below the largest
+// one becomes an empty string; unless the largest index is not below the
+// part's size or the budget is spent.
+std::vector<std::string> in_index_order(std::vector<IndexedText> points, Blanks blanks, Budget& budget);
 
 // The extended (2014) chart format, read from its root's children.
 xml::XmlStatus read_extended_chart(xml::Reader& reader, ChartData& chart, Budget& budget);
