@@ -1,0 +1,80 @@
+// A legacy (PowerPoint 97 to 2003) deck's skeleton: the persist directory of
+// its newest edit, the document's sizes, the slide list with outline texts,
+// the notes of each slide and the picture store. Slides are read on demand.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "core/base/bytes.hpp"
+#include "core/base/error.hpp"
+#include "core/model/content.hpp"
+#include "core/ppt/compound.hpp"
+#include "core/ppt/legacy_records.hpp"
+
+namespace velmora::core {
+
+struct OutlineText {
+    std::uint32_t text_type = 4;
+    std::vector<Paragraph> paragraphs;
+};
+
+struct SlideEntry {
+    std::uint32_t persist_id = 0;
+    std::uint32_t slide_id = 0;
+    std::vector<OutlineText> texts;
+};
+
+struct BlipSource {
+    enum class Kind : std::uint8_t { none, pictures_stream, embedded };
+    Kind kind = Kind::none;
+    std::uint64_t offset = 0;  // into the pictures stream, or of a BLIP record header in the document stream
+};
+
+class LegacyDeck {
+public:
+    static Result<LegacyDeck> open(const Compound& compound);
+
+    // Re-attaches slide entries whose persist entry is lost to slide
+    // containers that no persist entry names; run by `open`.
+    void recover_missing_slides();
+
+    const Bytes& document_stream() const { return document_; }
+    const Bytes& pictures_stream() const { return pictures_; }
+    const std::unordered_map<std::uint32_t, std::uint64_t>& persist_directory() const { return persist_; }
+    const std::vector<SlideEntry>& slides() const { return slides_; }
+    const std::unordered_map<std::uint32_t, std::uint32_t>& notes_by_slide() const { return notes_by_slide_; }
+    const std::vector<BlipSource>& picture_store() const { return picture_store_; }
+    const std::optional<std::pair<std::int64_t, std::int64_t>>& slide_size() const { return slide_size_; }
+    const std::optional<std::pair<std::int64_t, std::int64_t>>& notes_size() const { return notes_size_; }
+    std::uint16_t first_slide_number() const { return first_slide_number_; }
+    const std::optional<std::string>& slide_size_type() const { return slide_size_type_; }
+    bool recovered() const { return recovered_; }
+
+private:
+    LegacyDeck() = default;
+
+    // Reads the document container's children; returns the notes persist ids.
+    std::vector<std::uint32_t> read_document(const Rec& container);
+    // Maps slide ids to the notes pages (persist ids) whose NotesAtom names them.
+    void link_notes(std::span<const std::uint32_t> notes_ids);
+
+    Bytes document_;
+    Bytes pictures_;
+    std::unordered_map<std::uint32_t, std::uint64_t> persist_;
+    std::vector<SlideEntry> slides_;
+    std::unordered_map<std::uint32_t, std::uint32_t> notes_by_slide_;
+    std::vector<BlipSource> picture_store_;
+    std::optional<std::pair<std::int64_t, std::int64_t>> slide_size_;
+    std::optional<std::pair<std::int64_t, std::int64_t>> notes_size_;
+    std::uint16_t first_slide_number_ = 1;
+    std::optional<std::string> slide_size_type_;
+    bool recovered_ = false;
+};
+
+}  // namespace velmora::core

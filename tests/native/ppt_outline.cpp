@@ -1,0 +1,63 @@
+// Prints what the legacy deck reader makes of a .ppt file, one record per
+// line, for ppts_against_libreoffice.py to compare:
+//   ok     <slide count>
+//   recovered                                when lost slides were re-attached
+//   slide  <persist id> <slide id>
+//   text   <text type> <paragraph text>     one per paragraph of each outline text
+//   error  <message>
+// Fields are tab-separated, texts escaped as outline_lines.hpp says.
+//   ppt_outline deck.ppt
+#include <cstdio>
+#include <string>
+
+#include "core/archive/source.hpp"
+#include "core/ppt/compound.hpp"
+#include "core/ppt/legacy_deck.hpp"
+#include "outline_lines.hpp"
+
+using namespace velmora::core;
+using velmora::outline::put_escaped;
+
+namespace {
+
+Result<LegacyDeck> open_deck(const char* path) {
+    auto source = FileSource::open(path);
+    if (!source) return fail(source.error());
+    auto compound = Compound::open(**source);
+    if (!compound) return fail(compound.error());
+    return LegacyDeck::open(*compound);
+}
+
+void put_deck(std::string& out, const LegacyDeck& deck) {
+    out += "ok\t" + std::to_string(deck.slides().size()) + '\n';
+    if (deck.recovered()) out += "recovered\n";
+    for (const SlideEntry& slide : deck.slides()) {
+        out += "slide\t" + std::to_string(slide.persist_id) + '\t' + std::to_string(slide.slide_id) + '\n';
+        for (const OutlineText& text : slide.texts) {
+            for (const Paragraph& paragraph : text.paragraphs) {
+                out += "text\t" + std::to_string(text.text_type) + '\t';
+                put_escaped(out, paragraph.text());
+                out += '\n';
+            }
+        }
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: ppt_outline deck.ppt\n");
+        return 2;
+    }
+    std::string out;
+    if (const auto deck = open_deck(argv[1])) {
+        put_deck(out, *deck);
+    } else {
+        out += "error\t";
+        put_escaped(out, deck.error().to_string());
+        out += '\n';
+    }
+    std::fwrite(out.data(), 1, out.size(), stdout);
+    return 0;
+}
