@@ -13,7 +13,7 @@ import struct
 import sys
 import zlib
 
-from corpus_outline import SKIP, Rule, corpus_root, outline_records, print_rules
+from corpus_outline import SKIP, Rule, corpus_or_skip, outline_records, print_rules
 
 try:
     import olefile
@@ -157,12 +157,8 @@ def compare_file(outline, path):
 
 def main():
     outline = sys.argv[1]
-    root = corpus_root(sys.argv)
-    if not root.is_dir():
-        print(f"skipped: corpus absent: {root}")
-        return SKIP
-    if olefile is None:
-        print("skipped: olefile is not installed")
+    root = corpus_or_skip(sys.argv, "olefile is not installed" if olefile is None else None)
+    if root is None:
         return SKIP
     files = compound_files(root)
     failures = streams = 0

@@ -61,6 +61,19 @@ def corpus_root(argv):
     return pathlib.Path(argv[2] if len(argv) > 2 else os.environ.get("VELMORA_CORPUS", CORPUS))
 
 
+def corpus_or_skip(argv, missing=None):
+    """The corpus folder, or None after saying why the comparison is skipped:
+    no corpus, or `missing`, the name of an absent oracle."""
+    root = corpus_root(argv)
+    if not root.is_dir():
+        print(f"skipped: corpus absent: {root}")
+        return None
+    if missing:
+        print(f"skipped: {missing}")
+        return None
+    return root
+
+
 def corpus_decks(root):
     """The package decks under `root`, and those of them whose archives are sound."""
     candidates = sorted(p for p in root.rglob("*") if p.is_file() and p.suffix.lower() in SUFFIXES)

@@ -22,7 +22,7 @@ import json
 import pathlib
 import sys
 
-from corpus_outline import SKIP, Rule, corpus_root, outline_records, print_rules
+from corpus_outline import SKIP, Rule, corpus_or_skip, outline_records, print_rules
 
 EXPECTED = pathlib.Path(__file__).resolve().parents[1] / "legacy" / "libreoffice_expected.json"
 SIGNATURE = bytes.fromhex("d0cf11e0a1b11ae1")
@@ -81,12 +81,8 @@ def difference(entry, record, fields):
 
 def main():
     outline = sys.argv[1]
-    root = corpus_root(sys.argv)
-    if not root.is_dir():
-        print(f"skipped: corpus absent: {root}")
-        return SKIP
-    if not EXPECTED.is_file():
-        print(f"skipped: no expected values: {EXPECTED}")
+    root = corpus_or_skip(sys.argv, None if EXPECTED.is_file() else f"no expected values: {EXPECTED}")
+    if root is None:
         return SKIP
     expected = json.loads(EXPECTED.read_text())["decks"]
     problems, seen, opened, refused, agreed = [], set(), 0, {}, 0

@@ -16,7 +16,7 @@ import functools
 import sys
 from dataclasses import dataclass, field
 
-from corpus_outline import SKIP, Rule, corpus_decks, corpus_root, outline_records, print_rules
+from corpus_outline import SKIP, Rule, corpus_decks, corpus_or_skip, outline_records, print_rules
 
 try:
     from lxml import etree
@@ -347,12 +347,8 @@ def compare_deck(ours, theirs, loaded):
 
 def main():
     outline = sys.argv[1]
-    root = corpus_root(sys.argv)
-    if not root.is_dir():
-        print(f"skipped: corpus absent: {root}")
-        return SKIP
-    if Package is None:
-        print("skipped: python-pptx is not installed")
+    root = corpus_or_skip(sys.argv, "python-pptx is not installed" if Package is None else None)
+    if root is None:
         return SKIP
     candidates, decks = corpus_decks(root)
     compared, failures, unreadable = 0, 0, []
