@@ -36,9 +36,23 @@ struct BlipSource {
     std::uint64_t offset = 0;  // into the pictures stream, or of a BLIP record header in the document stream
 };
 
+// A stored picture as an ordinary image file.
+struct LegacyPicture {
+    Bytes bytes;
+    std::string content_type;
+};
+
 class LegacyDeck {
 public:
     static Result<LegacyDeck> open(const Compound& compound);
+
+    // The slide at `index` of the slide list, read anew from the stream.
+    Result<SlideContent> slide(std::size_t index) const;
+    // The notes paragraphs of the slide at `index`; nothing when it has no
+    // usable notes page. Fails only for a bad index.
+    Result<std::optional<std::vector<Paragraph>>> notes(std::size_t index) const;
+    // The picture of a 1-based picture-store reference; nothing when there is none.
+    std::optional<LegacyPicture> picture(std::uint32_t reference) const;
 
     // Re-attaches slide entries whose persist entry is lost to slide
     // containers that no persist entry names; run by `open`.
