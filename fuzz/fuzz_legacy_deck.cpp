@@ -1,7 +1,8 @@
 // Opens arbitrary bytes as a compound file and then as a legacy deck, and
 // checks what the deck promises: a persist directory no larger than the
 // document stream can hold, embedded pictures whose record headers lie in it,
-// outline texts that read, and a repair that leaves nothing more to repair.
+// outline texts that read, pictures that unwrap, and a repair that leaves
+// nothing more to repair.
 #include <cstdint>
 #include <vector>
 
@@ -20,6 +21,8 @@ void check(LegacyDeck& deck) {
     if (deck.notes_by_slide().size() > size / 4) __builtin_trap();
     for (const BlipSource& source : deck.picture_store())
         if (source.kind == BlipSource::Kind::embedded && source.offset + 8 > size) __builtin_trap();
+    for (std::uint32_t reference = 0; reference <= deck.picture_store().size() + 1; ++reference)
+        (void)deck.picture(reference);
     std::vector<std::uint32_t> ids;
     for (const SlideEntry& slide : deck.slides()) {
         ids.push_back(slide.persist_id);

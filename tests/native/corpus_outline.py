@@ -36,9 +36,10 @@ def unescape(text):
     return re.sub(r"\\(x[0-9a-f]{2}|.)", lambda m: ESCAPES.get(m[1]) or chr(int(m[1][1:], 16)), text)
 
 
-def outline_records(outline, deck):
-    """The (record, fields) lines an outline tool prints for `deck`, fields unescaped."""
-    run = subprocess.run([outline, str(deck)], capture_output=True, check=False)
+def outline_records(outline, deck, *extra):
+    """The (record, fields) lines an outline tool prints for `deck` (and any
+    `extra` arguments), fields unescaped."""
+    run = subprocess.run([outline, str(deck), *map(str, extra)], capture_output=True, check=False)
     name = pathlib.Path(outline).name
     if run.returncode != 0:
         raise RuntimeError(f"{name} {deck} exited {run.returncode}: {run.stderr[-2000:]!r}")
