@@ -701,10 +701,10 @@ TEST(LegacyDeckOpen, PictureStore) {
     DeckBuilder deck;
     std::vector<std::pair<BlipSource::Kind, std::uint64_t>> expected;
     const auto fbse = [](std::uint32_t delay, std::uint8_t name_length) {
-        Bytes data(36, 0);
+        Bytes data(36 + name_length, 'n');
+        std::fill_n(data.begin(), 36, std::uint8_t{0});
         std::memcpy(&data[28], &delay, 4);
         data[33] = name_length;
-        data.resize(36 + name_length, 'n');
         return data;
     };
     deck.entries[document_id] = deck.document([&] {

@@ -148,7 +148,7 @@ std::string describe(const Shape& shape) {
                std::to_string(f->cy);
     if (const TextBody* body = shape.text_body()) {
         out += " text:";
-        for (const Paragraph& paragraph : body->paragraphs) out += "[" + paragraph.text() + "]";
+        for (const Paragraph& paragraph : body->paragraphs) out.append("[").append(paragraph.text()).append("]");
     } else if (const auto* picture = std::get_if<Picture>(&shape.content)) {
         out += " picture:" + picture->embed.value_or("-");
     } else if (const auto* ole = std::get_if<OleObject>(&shape.content)) {

@@ -6,27 +6,10 @@
 
 #include "core/ppt/legacy_edits.hpp"
 #include "core/ppt/legacy_text.hpp"
+#include "core/ppt/record_types.hpp"
 
 namespace velmora::core {
 namespace {
-
-// Record types of [MS-PPT] and [MS-ODRAW].
-constexpr std::uint16_t rt_document = 0x03E8;
-constexpr std::uint16_t rt_document_atom = 0x03E9;
-constexpr std::uint16_t rt_slide = 0x03EE;
-constexpr std::uint16_t rt_notes = 0x03F0;
-constexpr std::uint16_t rt_notes_atom = 0x03F1;
-constexpr std::uint16_t rt_slide_persist_atom = 0x03F3;
-constexpr std::uint16_t rt_drawing_group = 0x040B;
-constexpr std::uint16_t rt_text_header_atom = 0x0F9F;
-constexpr std::uint16_t rt_slide_list_with_text = 0x0FF0;
-constexpr std::uint16_t rt_current_user_atom = 0x0FF6;
-constexpr std::uint16_t rt_crypt_session_10_container = 0x2F14;
-constexpr std::uint16_t art_dgg_container = 0xF000;
-constexpr std::uint16_t art_bstore_container = 0xF001;
-constexpr std::uint16_t art_fbse = 0xF007;
-constexpr std::uint16_t art_blip_first = 0xF018;
-constexpr std::uint16_t art_blip_last = 0xF117;
 
 constexpr std::uint16_t slide_list_instance = 0;
 constexpr std::uint16_t notes_list_instance = 2;

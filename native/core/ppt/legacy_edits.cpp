@@ -4,12 +4,11 @@
 #include <unordered_set>
 
 #include "core/ppt/legacy_records.hpp"
+#include "core/ppt/record_types.hpp"
 
 namespace velmora::core {
 namespace {
 
-constexpr std::uint16_t rt_user_edit_atom = 0x0FF5;
-constexpr std::uint16_t rt_persist_directory_atom = 0x1772;
 // Edits followed after the newest one.
 constexpr int max_older_edits = 4096;
 

@@ -6,26 +6,10 @@
 
 #include "core/base/limits.hpp"
 #include "core/ppt/legacy_text.hpp"
+#include "core/ppt/record_types.hpp"
 
 namespace velmora::core {
 namespace {
-
-// [MS-PPT] client records.
-constexpr std::uint16_t rt_placeholder_atom = 0x0BC3;
-constexpr std::uint16_t rt_outline_text_ref_atom = 0x0F9E;
-constexpr std::uint16_t rt_text_header_atom = 0x0F9F;
-// [MS-ODRAW] records.
-constexpr std::uint16_t art_dg_container = 0xF002;
-constexpr std::uint16_t art_spgr_container = 0xF003;
-constexpr std::uint16_t art_sp_container = 0xF004;
-constexpr std::uint16_t art_fsp = 0xF00A;
-constexpr std::uint16_t art_fopt = 0xF00B;
-constexpr std::uint16_t art_client_textbox = 0xF00D;
-constexpr std::uint16_t art_child_anchor = 0xF00F;
-constexpr std::uint16_t art_client_anchor = 0xF010;
-constexpr std::uint16_t art_client_data = 0xF011;
-constexpr std::uint16_t art_secondary_fopt = 0xF121;
-constexpr std::uint16_t art_tertiary_fopt = 0xF122;
 
 // OfficeArtFSP flags.
 constexpr std::uint32_t fsp_patriarch = 0x4;

@@ -4,16 +4,10 @@
 
 #include "core/ppt/legacy_deck.hpp"
 #include "core/ppt/legacy_shapes.hpp"
+#include "core/ppt/record_types.hpp"
 
 namespace velmora::core {
 namespace {
-
-// [MS-PPT] record types.
-constexpr std::uint16_t rt_slide = 0x03EE;
-constexpr std::uint16_t rt_notes = 0x03F0;
-constexpr std::uint16_t rt_slide_show_slide_info_atom = 0x03F9;
-constexpr std::uint16_t rt_drawing = 0x040C;
-constexpr std::uint16_t rt_cstring = 0x0FBA;
 
 constexpr std::uint16_t slide_name_instance = 3;
 constexpr std::uint8_t container_version = 0xF;

@@ -9,16 +9,10 @@
 #include <string>
 
 #include "core/base/utf8.hpp"
+#include "core/ppt/record_types.hpp"
 
 namespace velmora::core {
 namespace {
-
-// [MS-PPT] record types; the text header atom that starts a body is read by
-// the callers.
-constexpr std::uint16_t rt_text_chars_atom = 0x0FA0;
-constexpr std::uint16_t rt_style_text_prop_atom = 0x0FA1;
-constexpr std::uint16_t rt_master_text_prop_atom = 0x0FA2;
-constexpr std::uint16_t rt_text_bytes_atom = 0x0FA8;
 
 constexpr std::uint16_t max_level = 8;
 constexpr char32_t carriage_return = 13;
