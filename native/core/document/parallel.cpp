@@ -1,0 +1,167 @@
+#include "core/document/parallel.hpp"
+
+#include <sched.h>
+
+#include <charconv>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <string>
+#include <system_error>
+#include <thread>
+
+#include "core/base/utf8.hpp"
+
+namespace velmora::core {
+namespace {
+
+// Unicode White_Space, the set the cap's surrounding white space is drawn from.
+bool is_white_space(char32_t c) {
+    return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
+           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
+           c == 0x3000;
+}
+
+// `text` without white space at either end; `text` must be valid UTF-8.
+std::string_view trim(std::string_view text) {
+    std::size_t begin = text.size();
+    std::size_t end = 0;
+    for (std::size_t i = 0; i < text.size();) {
+        const auto [c, length] = decode_code_point(text, i);
+        if (!is_white_space(c)) {
+            begin = std::min(begin, i);
+            end = i + length;
+        }
+        i += length;
+    }
+    return begin < end ? text.substr(begin, end - begin) : std::string_view{};
+}
+
+// The whole of `text` as an unsigned decimal number; no sign accepted.
+std::optional<std::uint64_t> parse_unsigned(std::string_view text) {
+    std::uint64_t value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc{} || end != text.data() + text.size()) return std::nullopt;
+    return value;
+}
+
+std::optional<std::size_t> quota_cores(std::uint64_t quota, std::uint64_t period) {
+    if (period == 0) return std::nullopt;
+    return std::max<std::uint64_t>(quota / period + (quota % period != 0), 1);
+}
+
+// A control file's contents, up to a size no such file reaches.
+std::optional<std::string> read_control_file(const char* path) {
+    std::FILE* file = std::fopen(path, "rb");
+    if (file == nullptr) return std::nullopt;
+    std::string contents(256, '\0');
+    contents.resize(std::fread(contents.data(), 1, contents.size(), file));
+    std::fclose(file);
+    return contents;
+}
+
+// The quota of the cgroup the process sees at the root of its cgroup mount,
+// which is its own inside a container.
+std::optional<std::size_t> cgroup_cpu_limit() {
+    if (const auto cpu_max = read_control_file("/sys/fs/cgroup/cpu.max")) return cgroup2_cpu_limit(*cpu_max);
+    const auto quota = read_control_file("/sys/fs/cgroup/cpu/cpu.cfs_quota_us");
+    const auto period = read_control_file("/sys/fs/cgroup/cpu/cpu.cfs_period_us");
+    if (!quota || !period) return std::nullopt;
+    return cgroup1_cpu_limit(*quota, *period);
+}
+
+std::size_t affinity_cores() {
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) == 0) return static_cast<std::size_t>(CPU_COUNT(&set));
+    return std::thread::hardware_concurrency();  // more CPUs than a cpu_set_t holds; 0 when unknown
+}
+
+// Runs `body`, returning what escaped it.
+std::exception_ptr capture(FunctionRef<void()> body) {
+    try {
+        body();
+        return nullptr;
+    } catch (...) {
+        return std::current_exception();
+    }
+}
+
+Error worker_failure(const std::exception_ptr& failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::exception& e) {
+        return Error::message(std::string("worker failed: ") + e.what());
+    } catch (...) {
+        return Error::message("worker failed");
+    }
+}
+
+}  // namespace
+
+std::uint64_t parse_thread_cap(std::string_view text) {
+    // Invalid UTF-8 could not be a number anyway; refusing it first keeps a
+    // stray byte from decoding as white space.
+    if (utf8_lossy(text) != text) return 0;
+    std::string_view digits = trim(text);
+    if (digits.starts_with('+')) digits.remove_prefix(1);
+    return parse_unsigned(digits).value_or(0);
+}
+
+std::uint64_t threads_from_env() {
+    const char* value = std::getenv("VELMORA_THREADS");
+    return value == nullptr ? 0 : parse_thread_cap(value);
+}
+
+std::optional<std::size_t> cgroup2_cpu_limit(std::string_view cpu_max) {
+    const std::size_t space = cpu_max.find(' ');
+    if (space == std::string_view::npos) return std::nullopt;
+    const auto quota = parse_unsigned(cpu_max.substr(0, space));  // "max" is no number: unlimited
+    const auto period = parse_unsigned(trim(cpu_max.substr(space + 1)));
+    if (!quota || !period) return std::nullopt;
+    return quota_cores(*quota, *period);
+}
+
+std::optional<std::size_t> cgroup1_cpu_limit(std::string_view quota, std::string_view period) {
+    const auto quota_us = parse_unsigned(trim(quota));  // -1 is no unsigned number: unlimited
+    const auto period_us = parse_unsigned(trim(period));
+    if (!quota_us || !period_us) return std::nullopt;
+    return quota_cores(*quota_us, *period_us);
+}
+
+std::size_t available_cores() {
+    std::size_t cores = affinity_cores();
+    if (const auto limit = cgroup_cpu_limit()) cores = cores == 0 ? *limit : std::min(cores, *limit);
+    return std::max<std::size_t>(cores, 1);
+}
+
+std::size_t worker_count(std::uint64_t cap, bool legacy, std::size_t entries) {
+    const std::uint64_t workers = cap != 0 ? cap : legacy ? 1 : available_cores();
+    return static_cast<std::size_t>(std::min<std::uint64_t>(workers, entries));
+}
+
+Status run_workers(std::size_t workers, FunctionRef<void(std::size_t worker)> worker) {
+    if (workers < 2) {
+        if (const auto failure = capture([&] { worker(0); })) return fail(worker_failure(failure));
+        return {};
+    }
+    // Each thread writes only its own slot; joining orders that write
+    // before the read below.
+    std::vector<std::exception_ptr> failures(workers);
+    std::vector<std::jthread> threads;
+    threads.reserve(workers);
+    bool spawned = true;
+    for (std::size_t i = 0; i < workers && spawned; ++i) {
+        try {
+            threads.emplace_back([&failures, worker, i] { failures[i] = capture([&] { worker(i); }); });
+        } catch (const std::system_error&) {
+            spawned = false;  // the threads already started still run to the end
+        }
+    }
+    for (auto& thread : threads) thread.join();
+    if (!spawned) return fail(Error::message("failed to spawn thread"));
+    for (const auto& failure : failures)
+        if (failure) return fail(worker_failure(failure));
+    return {};
+}
+
+}  // namespace velmora::core

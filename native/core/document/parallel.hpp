@@ -1,0 +1,94 @@
+// Whole-deck work spread over worker threads: the worker cap, the number of
+// cores the process may use, and the mapper that hands positions out one at
+// a time and gives the results back in position order.
+#pragma once
+
+#include <algorithm>
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <iterator>
+#include <optional>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "core/base/error.hpp"
+#include "core/base/function_ref.hpp"
+
+namespace velmora::core {
+
+// The worker cap written in `text`: an unsigned decimal number with an
+// optional '+', white space around it allowed. Anything else (invalid UTF-8,
+// a sign other than a lone leading '+', a number beyond 64 bits) gives 0,
+// which means one worker per core.
+std::uint64_t parse_thread_cap(std::string_view text);
+
+// The cap in VELMORA_THREADS; 0 when it is not set.
+std::uint64_t threads_from_env();
+
+// The CPU quota of a cgroup v2 `cpu.max` ("max 100000" or "quota period"),
+// in whole cores rounded up; nothing when unlimited or unreadable.
+std::optional<std::size_t> cgroup2_cpu_limit(std::string_view cpu_max);
+
+// The same from cgroup v1's `cpu.cfs_quota_us` (-1: unlimited) and
+// `cpu.cfs_period_us`.
+std::optional<std::size_t> cgroup1_cpu_limit(std::string_view quota, std::string_view period);
+
+// The cores this process may run on: its affinity mask, bounded by its
+// cgroup's CPU quota; 1 when that cannot be determined.
+std::size_t available_cores();
+
+// The workers for `entries` positions under `cap`: a cap of 0 means one per
+// available core, except for legacy decks, which stay on the calling thread
+// unless a cap was asked for. Never more workers than entries.
+std::size_t worker_count(std::uint64_t cap, bool legacy, std::size_t entries);
+
+// Runs worker(0) ... worker(workers - 1): on the calling thread when there
+// are fewer than two, otherwise each on a thread of its own, all started
+// before the first is waited for, waited for in start order. An exception
+// escaping a worker becomes the error of the call once every thread has
+// finished (the first in start order, as "worker failed: " and its text); a
+// thread the system refuses to start gives "failed to spawn thread".
+Status run_workers(std::size_t workers, FunctionRef<void(std::size_t worker)> worker);
+
+// step(context, position) for every position below `count`, on up to
+// `workers` threads, results in position order whatever the scheduling.
+// Each worker makes its own context with make_context() on its own thread
+// and then takes positions one at a time from a shared counter, so a slow
+// position holds up no fixed share of the others. make_context and step are
+// called from several threads at once. Fails as run_workers does.
+template <class MakeContext, class Step,
+          class Context = std::invoke_result_t<MakeContext&>,
+          class Value = std::invoke_result_t<Step&, Context&, std::size_t>>
+Result<std::vector<Value>> map_positions(std::size_t count, std::size_t workers,
+                                         MakeContext make_context, Step step) {
+    using Entry = std::pair<std::size_t, Value>;
+    if (count == 0) return std::vector<Value>{};
+    workers = std::min(workers, count);
+
+    std::atomic<std::size_t> next{0};
+    std::vector<std::vector<Entry>> lists(std::max<std::size_t>(workers, 1));
+    const Status run = run_workers(workers, [&](std::size_t worker) {
+        Context context = make_context();
+        // Filled locally, so no two workers write next to each other per position.
+        std::vector<Entry> list;
+        for (std::size_t position; (position = next.fetch_add(1)) < count;)
+            list.emplace_back(position, step(context, position));
+        lists[worker] = std::move(list);
+    });
+    if (!run) return fail(run.error());
+
+    std::vector<Entry> joined;
+    joined.reserve(count);
+    for (auto& list : lists) std::ranges::move(list, std::back_inserter(joined));
+    std::ranges::stable_sort(joined, {}, &Entry::first);
+
+    std::vector<Value> results;
+    results.reserve(count);
+    for (auto& entry : joined) results.push_back(std::move(entry.second));
+    return results;
+}
+
+}  // namespace velmora::core
