@@ -30,7 +30,7 @@ import sys
 import zipfile
 from dataclasses import dataclass, field
 
-from corpus_outline import SKIP, Rule, corpus_decks, corpus_or_skip, outline_records, print_rules
+from corpus_outline import SKIP, Rule, corpus_decks, corpus_or_skip, outline_records, print_mismatches, print_rules
 
 try:
     from lxml import etree
@@ -499,11 +499,7 @@ def main():
             compare_diagrams(ours, deck, problems)
         if problems:
             failures += 1
-            print(f"MISMATCH {deck.relative_to(root)}")
-            for problem in problems[:20]:
-                print(f"  {problem}")
-            if len(problems) > 20:
-                print(f"  ... {len(problems) - 20} more")
+            print_mismatches(deck.relative_to(root), problems)
     counts = ", ".join(f"{COMPARED[kind]} {kind}" for kind in ("charts", "series", "diagrams", "diagram items"))
     print(f"{len(decks)} decks compared ({counts}), {failures} with mismatches")
     print(f"{len(candidates) - len(decks)} broken archives left out")

@@ -13,7 +13,7 @@ import struct
 import sys
 import zlib
 
-from corpus_outline import SKIP, Rule, corpus_or_skip, outline_records, print_rules
+from corpus_outline import SKIP, Rule, corpus_or_skip, outline_records, print_mismatches, print_rules
 
 try:
     import olefile
@@ -170,9 +170,7 @@ def main():
             problems = [str(error)]
         if problems:
             failures += 1
-            print(f"MISMATCH {path.relative_to(root)}")
-            for problem in problems[:20]:
-                print(f"  {problem}")
+            print_mismatches(path.relative_to(root), problems)
     print(f"{len(files)} compound files compared ({streams} streams), {failures} with mismatches")
     print_rules(RULES)
     return 1 if failures or not files else 0

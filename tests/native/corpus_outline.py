@@ -24,6 +24,15 @@ class Rule:
         return True
 
 
+def print_mismatches(name, problems, shown=20):
+    """Prints a file's problems, the first `shown` of them."""
+    print(f"MISMATCH {name}")
+    for problem in problems[:shown]:
+        print(f"  {problem}")
+    if len(problems) > shown:
+        print(f"  ... {len(problems) - shown} more")
+
+
 def print_rules(rules):
     for rule in rules:
         print(f"  {rule.name:22} {rule.hits:6}  {rule.why}")

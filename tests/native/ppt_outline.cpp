@@ -14,8 +14,6 @@
 #include <cstdio>
 #include <string>
 
-#include "core/archive/source.hpp"
-#include "core/ppt/compound.hpp"
 #include "core/ppt/legacy_deck.hpp"
 #include "outline_lines.hpp"
 
@@ -23,14 +21,6 @@ using namespace velmora::core;
 using velmora::outline::put_escaped;
 
 namespace {
-
-Result<LegacyDeck> open_deck(const char* path) {
-    auto source = FileSource::open(path);
-    if (!source) return fail(source.error());
-    auto compound = Compound::open(**source);
-    if (!compound) return fail(compound.error());
-    return LegacyDeck::open(*compound);
-}
 
 void put_deck(std::string& out, const LegacyDeck& deck) {
     out += "ok\t" + std::to_string(deck.slides().size()) + '\n';
@@ -78,7 +68,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     std::string out;
-    if (const auto deck = open_deck(argv[1])) {
+    if (const auto deck = velmora::outline::open_legacy_deck(argv[1])) {
         put_deck(out, *deck);
         put_slides(out, *deck);
     } else {

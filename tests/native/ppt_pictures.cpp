@@ -14,8 +14,6 @@
 #include <filesystem>
 #include <string>
 
-#include "core/archive/source.hpp"
-#include "core/ppt/compound.hpp"
 #include "core/ppt/legacy_deck.hpp"
 #include "outline_lines.hpp"
 
@@ -23,14 +21,6 @@ using namespace velmora::core;
 using velmora::outline::put_escaped;
 
 namespace {
-
-Result<LegacyDeck> open_deck(const char* path) {
-    auto source = FileSource::open(path);
-    if (!source) return fail(source.error());
-    auto compound = Compound::open(**source);
-    if (!compound) return fail(compound.error());
-    return LegacyDeck::open(*compound);
-}
 
 bool write_file(const std::filesystem::path& path, ByteView bytes) {
     std::FILE* file = std::fopen(path.c_str(), "wb");
@@ -83,7 +73,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     std::string out;
-    if (const auto deck = open_deck(argv[1])) {
+    if (const auto deck = velmora::outline::open_legacy_deck(argv[1])) {
         if (!put_pictures(out, *deck, argv[2])) {
             std::fprintf(stderr, "ppt_pictures: cannot write to %s\n", argv[2]);
             return 1;

@@ -90,13 +90,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: slide_outline deck.pptx\n");
         return 2;
     }
-    auto package = Package::open_path(argv[1]);
+    auto package = velmora::outline::open_package(argv[1]);
+    if (!package) return 1;
     std::string out;
-    if (!package) {
-        put_error(out, "", package.error().to_string());
-        std::fwrite(out.data(), 1, out.size(), stdout);
-        return 1;
-    }
     for (const Part& part : package->parts()) {
         const auto content_type = package->content_type_of(part.name);
         if (!content_type || !content_type::is_slide_family(*content_type)) continue;

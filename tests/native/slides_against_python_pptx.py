@@ -16,7 +16,7 @@ import functools
 import sys
 from dataclasses import dataclass, field
 
-from corpus_outline import SKIP, Rule, corpus_decks, corpus_or_skip, outline_records, print_rules
+from corpus_outline import SKIP, Rule, corpus_decks, corpus_or_skip, outline_records, print_mismatches, print_rules
 
 try:
     from lxml import etree
@@ -365,11 +365,7 @@ def main():
         compared += 1
         if problems:
             failures += 1
-            print(f"MISMATCH {deck.relative_to(root)}")
-            for problem in problems[:20]:
-                print(f"  {problem}")
-            if len(problems) > 20:
-                print(f"  ... {len(problems) - 20} more")
+            print_mismatches(deck.relative_to(root), problems)
     print(f"{compared} decks compared, {failures} with mismatches")
     print(f"{len(candidates) - len(decks)} broken archives left out")
     print(f"{len(unreadable)} decks python-pptx cannot read: {', '.join(unreadable) or '-'}")
