@@ -151,6 +151,8 @@ void check_blips(const std::vector<BlipCase>& cases) {
         ASSERT_TRUE(embedded) << embedded.error().to_string();
         ASSERT_EQ(embedded->picture_store().front().kind, BlipSource::Kind::embedded);
         EXPECT_EQ(picture_of(*embedded, 1), c.expected) << "embedded";
+        // The type comes from the record header alone.
+        if (c.expected) EXPECT_EQ(delayed->picture_content_type(1), c.expected->second);
     }
 }
 
@@ -284,7 +286,10 @@ TEST(LegacyPicture, References) {
         {0, std::nullopt}, {1, found},        {2, found},        {3, found},         {4, std::nullopt},
         {5, std::nullopt}, {6, std::nullopt}, {7, std::nullopt}, {8, std::nullopt}, {0xFFFFFFFF, std::nullopt},
     };
-    for (const auto& [reference, expected] : cases) EXPECT_EQ(picture_of(*deck, reference), expected) << reference;
+    for (const auto& [reference, expected] : cases) {
+        EXPECT_EQ(picture_of(*deck, reference), expected) << reference;
+        EXPECT_EQ(deck->picture_content_type(reference).has_value(), expected.has_value()) << reference;
+    }
 }
 
 TEST(LegacyPicture, NoPicturesStream) {

@@ -12,6 +12,7 @@
 #include "core/ppt/legacy_deck.hpp"
 #include "core/ppt/legacy_shapes.hpp"
 #include "fixtures.hpp"
+#include "legacy_slide_builder.hpp"
 #include "legacy_streams.hpp"
 
 namespace velmora::core {
@@ -23,116 +24,12 @@ using testing::put32;
 using testing::RecordStream;
 using testing::words;
 namespace rt = testing::rt;
-
-// Slide and OfficeArt records the shared stream helpers do not name.
-namespace art {
-constexpr std::uint16_t slide_show_slide_info_atom = 0x03F9;
-constexpr std::uint16_t drawing = 0x040C;
-constexpr std::uint16_t placeholder_atom = 0x0BC3;
-constexpr std::uint16_t outline_text_ref_atom = 0x0F9E;
-constexpr std::uint16_t cstring = 0x0FBA;
-constexpr std::uint16_t dg_container = 0xF002;
-constexpr std::uint16_t spgr_container = 0xF003;
-constexpr std::uint16_t sp_container = 0xF004;
-constexpr std::uint16_t fsp = 0xF00A;
-constexpr std::uint16_t fopt = 0xF00B;
-constexpr std::uint16_t client_textbox = 0xF00D;
-constexpr std::uint16_t child_anchor = 0xF00F;
-constexpr std::uint16_t client_anchor = 0xF010;
-constexpr std::uint16_t client_data = 0xF011;
-constexpr std::uint16_t tertiary_fopt = 0xF122;
-}  // namespace art
-
-constexpr std::uint32_t group_flag = 0x1;
-constexpr std::uint32_t patriarch = 0x4 | group_flag;
-constexpr std::uint32_t deleted = 0x8;
-constexpr std::uint32_t ole_shape = 0x10;
-constexpr std::uint32_t connector = 0x100;
-constexpr std::uint16_t pib = 0x0104;
-constexpr std::uint16_t wz_name = 0x0380;
-constexpr std::uint16_t wz_description = 0x0381;
-constexpr std::uint16_t complex_bit = 0x8000;
-
-using Write = std::function<void(RecordStream&)>;
-
-Bytes utf16(std::string_view text) {
-    Bytes out;
-    for (const char c : text) put16(out, static_cast<unsigned char>(c));
-    return out;
-}
+using namespace testing::ppt;
 
 Bytes halves(std::initializer_list<std::int16_t> values) {
     Bytes out;
     for (const std::int16_t value : values) put16(out, static_cast<std::uint16_t>(value));
     return out;
-}
-
-// One property table entry; complex data, when given, makes the entry
-// complex with op its size unless `op` says otherwise.
-struct Prop {
-    std::uint16_t id;
-    std::uint32_t op = 0;
-    std::optional<Bytes> data;
-};
-
-void fopt(RecordStream& s, const std::vector<Prop>& props, std::uint16_t type = art::fopt) {
-    Bytes table, complex;
-    for (const Prop& prop : props) {
-        put16(table, prop.data ? prop.id | complex_bit : prop.id);
-        put32(table, prop.data && prop.op == 0 ? static_cast<std::uint32_t>(prop.data->size()) : prop.op);
-        if (prop.data) complex.insert(complex.end(), prop.data->begin(), prop.data->end());
-    }
-    table.insert(table.end(), complex.begin(), complex.end());
-    s.atom(type, table, static_cast<std::uint16_t>(props.size()), 3);
-}
-
-// A shape container: its FSP, then whatever `more` writes.
-void sp(RecordStream& s, std::uint32_t id, std::uint32_t flags = 0, const Write& more = {}) {
-    s.open(art::sp_container);
-    s.atom(art::fsp, words({id, flags}), 1, 2);
-    if (more) more(s);
-    s.close();
-}
-
-void placeholder(RecordStream& s, std::int32_t position, std::uint8_t placement) {
-    s.open(art::client_data);
-    Bytes atom = words({static_cast<std::uint32_t>(position)});
-    atom.insert(atom.end(), {placement, 0, 0, 0});
-    s.atom(art::placeholder_atom, atom);
-    s.close();
-}
-
-// A text box holding a text header atom of `type` and the text, paragraphs
-// split by carriage returns.
-void textbox(RecordStream& s, std::uint32_t type, std::string_view text) {
-    s.open(art::client_textbox);
-    s.atom(rt::text_header_atom, words({type}));
-    s.atom(rt::text_bytes_atom, ascii(text));
-    s.close();
-}
-
-void outline_ref(RecordStream& s, std::int32_t index) {
-    s.open(art::client_textbox);
-    s.atom(art::outline_text_ref_atom, words({static_cast<std::uint32_t>(index)}));
-    s.close();
-}
-
-// A group container: its own shape, then the members.
-void group(RecordStream& s, const Write& own, const Write& members = {}) {
-    s.open(art::spgr_container);
-    if (own) own(s);
-    if (members) members(s);
-    s.close();
-}
-
-// An RT_Drawing with one drawing container whose top group holds the
-// patriarch and `shapes`.
-void drawing(RecordStream& s, const Write& shapes) {
-    s.open(art::drawing);
-    s.open(art::dg_container);
-    group(s, [](RecordStream& g) { sp(g, 1024, patriarch); }, shapes);
-    s.close();
-    s.close();
 }
 
 // Shapes as one line each: id, name, description, placeholder, frame and
@@ -478,70 +375,6 @@ TEST(LegacySlideShapes, DeepGroupsStopAtTheNestingLimit) {
 }
 
 // -- slides -----------------------------------------------------------------------
-
-constexpr std::uint32_t document_id = 1;
-constexpr std::uint32_t first_slide_id = 256;
-
-using OutlineSpec = std::pair<std::uint32_t, std::string>;
-
-// One slide of a built deck: the children of its container and its outline
-// texts, and the children of its notes page after the NotesAtom.
-struct Page {
-    Write slide = {};
-    std::vector<OutlineSpec> texts = {};
-    std::optional<Write> notes = {};
-    std::uint16_t container = rt::slide;
-    std::uint8_t version = 0xF;
-    bool in_directory = true;
-};
-
-// A deck of one edit: the document container (persist id 1), then the
-// slides and notes pages with the following ids, in one persist run.
-std::vector<testing::CompoundStream> deck_streams(const std::vector<Page>& pages) {
-    RecordStream doc;
-    std::vector<std::uint32_t> offsets(1);
-    std::vector<std::uint32_t> slide_ids, notes_ids;
-    for (std::size_t i = 0; i < pages.size(); ++i) {
-        const Page& page = pages[i];
-        if (!page.in_directory) {
-            slide_ids.push_back(999);
-            continue;
-        }
-        slide_ids.push_back(document_id + static_cast<std::uint32_t>(offsets.size()));
-        offsets.push_back(doc.open(page.container, 0, page.version));
-        if (page.slide) page.slide(doc);
-        doc.close();
-    }
-    for (std::size_t i = 0; i < pages.size(); ++i) {
-        if (!pages[i].notes) continue;
-        const std::uint32_t at = doc.open(rt::notes);
-        doc.atom(rt::notes_atom, words({first_slide_id + static_cast<std::uint32_t>(i), 0}));
-        (*pages[i].notes)(doc);
-        doc.close();
-        notes_ids.push_back(document_id + static_cast<std::uint32_t>(offsets.size()));
-        offsets.push_back(at);
-    }
-    offsets[0] = doc.open(rt::document);
-    doc.atom(rt::document_atom, testing::document_atom(5760, 4320, 4320, 5760));
-    doc.open(rt::slide_list_with_text);
-    for (std::size_t i = 0; i < pages.size(); ++i) {
-        doc.atom(rt::slide_persist_atom,
-                 testing::slide_persist(slide_ids[i], first_slide_id + static_cast<std::uint32_t>(i)));
-        for (const auto& [type, text] : pages[i].texts) {
-            doc.atom(rt::text_header_atom, words({type}));
-            doc.atom(rt::text_bytes_atom, ascii(text));
-        }
-    }
-    doc.close();
-    doc.open(rt::slide_list_with_text, 2);
-    for (const std::uint32_t id : notes_ids) doc.atom(rt::slide_persist_atom, testing::slide_persist(id, 0));
-    doc.close();
-    doc.close();
-    const std::uint32_t directory =
-        doc.atom(rt::persist_directory_atom, testing::persist_directory({{document_id, offsets}}));
-    const std::uint32_t edit = doc.atom(rt::user_edit_atom, testing::user_edit(0, directory, document_id));
-    return {{"PowerPoint Document", doc.bytes}, {"Current User", testing::current_user(edit)}};
-}
 
 LegacyDeck open_deck(const std::vector<Page>& pages) {
     auto compound = Compound::from_bytes(testing::build_compound(deck_streams(pages)));

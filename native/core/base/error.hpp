@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <expected>
 #include <string>
+#include <string_view>
 
 namespace velmora::core {
 
@@ -57,6 +58,13 @@ public:
     const std::string& detail() const { return detail_; }
     // The Zip or Xml offset, or the slide index.
     std::uint64_t number() const { return number_; }
+
+    // An Xml error of a content parser, which leaves the part unnamed, named
+    // after `part`; any other error as it is.
+    Error in_part(std::string_view part) && {
+        if (kind_ == Kind::Xml) detail_ = part;
+        return std::move(*this);
+    }
 
     // The fixed text form of the kind, with the fields filled in.
     std::string to_string() const;

@@ -97,9 +97,9 @@ Shape::~Shape() {
     }
 }
 
-ShapeWalk::ShapeWalk(const std::vector<Shape>& shapes) { push_reversed(shapes); }
+ShapeWalk::ShapeWalk(std::span<const Shape> shapes) { push_reversed(shapes); }
 
-void ShapeWalk::push_reversed(const std::vector<Shape>& shapes) {
+void ShapeWalk::push_reversed(std::span<const Shape> shapes) {
     for (auto shape = shapes.rbegin(); shape != shapes.rend(); ++shape) stack_.push_back(&*shape);
 }
 

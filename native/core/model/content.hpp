@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -209,12 +210,12 @@ struct SlideContent {
 // A walk over a shape tree with an explicit stack: no recursion.
 class ShapeWalk {
 public:
-    explicit ShapeWalk(const std::vector<Shape>& shapes);
+    explicit ShapeWalk(std::span<const Shape> shapes);
     // The next shape, or null at the end.
     const Shape* next();
 
 private:
-    void push_reversed(const std::vector<Shape>& shapes);
+    void push_reversed(std::span<const Shape> shapes);
     std::vector<const Shape*> stack_;
 };
 

@@ -7,6 +7,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -53,6 +54,9 @@ public:
     Result<std::optional<std::vector<Paragraph>>> notes(std::size_t index) const;
     // The picture of a 1-based picture-store reference; nothing when there is none.
     std::optional<LegacyPicture> picture(std::uint32_t reference) const;
+    // The content type a picture-store reference's BLIP record stands for,
+    // without unpacking it; nothing when there is no such record.
+    std::optional<std::string_view> picture_content_type(std::uint32_t reference) const;
 
     // Re-attaches slide entries whose persist entry is lost to slide
     // containers that no persist entry names; run by `open`.
@@ -72,6 +76,10 @@ public:
 
 private:
     LegacyDeck() = default;
+
+    // The stream and BLIP record a picture-store reference names.
+    struct StoredBlip;
+    std::optional<StoredBlip> stored_blip(std::uint32_t reference) const;
 
     // Reads the document container's children; returns the notes persist ids.
     std::vector<std::uint32_t> read_document(const Rec& container);

@@ -93,7 +93,13 @@ Bytes bmp_file(ByteView dib) {
 
 }  // namespace
 
-std::optional<LegacyPicture> LegacyDeck::picture(std::uint32_t reference) const {
+struct LegacyDeck::StoredBlip {
+    ByteView source;
+    Rec rec;
+    const BlipType* blip;
+};
+
+std::optional<LegacyDeck::StoredBlip> LegacyDeck::stored_blip(std::uint32_t reference) const {
     if (reference == 0 || reference > picture_store_.size()) return std::nullopt;
     const BlipSource& entry = picture_store_[reference - 1];
     if (entry.kind == BlipSource::Kind::none) return std::nullopt;
@@ -102,9 +108,21 @@ std::optional<LegacyPicture> LegacyDeck::picture(std::uint32_t reference) const 
     if (!rec) return std::nullopt;
     const BlipType* blip = blip_type(rec->type);
     if (!blip) return std::nullopt;
+    return StoredBlip{source, *rec, blip};
+}
 
-    const ByteView data = record_data(source, *rec);
-    const bool two_uids = rec->instance == blip->two_uid_instances[0] || rec->instance == blip->two_uid_instances[1];
+std::optional<std::string_view> LegacyDeck::picture_content_type(std::uint32_t reference) const {
+    const auto stored = stored_blip(reference);
+    if (!stored) return std::nullopt;
+    return stored->blip->content_type;
+}
+
+std::optional<LegacyPicture> LegacyDeck::picture(std::uint32_t reference) const {
+    const auto stored = stored_blip(reference);
+    if (!stored) return std::nullopt;
+    const auto& [source, rec, blip] = *stored;
+    const ByteView data = record_data(source, rec);
+    const bool two_uids = rec.instance == blip->two_uid_instances[0] || rec.instance == blip->two_uid_instances[1];
     const std::uint64_t uids = two_uids ? 2 * uid_size : uid_size;
     std::optional<Bytes> bytes;
     if (blip->kind == BlipKind::metafile) {

@@ -27,12 +27,11 @@ Status read_root_children(std::string_view bytes, xml::ChildHandler handler) {
 // author id resolved to a known author's name and initials (an unknown id
 // stands for itself), and the date from `date_attribute`.
 Comment header(const Reader& reader, const Event& start, std::string_view date_attribute,
-               std::span<const CommentAuthor> authors) {
+               const AuthorIndex& authors) {
     Comment comment;
     comment.author = present_attr(plain_attr(reader, start, "authorId"));
     if (comment.author) {
-        const auto known = std::ranges::find(authors, *comment.author, &CommentAuthor::id);
-        if (known != authors.end()) {
+        if (const CommentAuthor* known = authors.find(*comment.author)) {
             comment.author = known->name;
             comment.initials = known->initials;
         }
@@ -42,7 +41,7 @@ Comment header(const Reader& reader, const Event& start, std::string_view date_a
 }
 
 struct CommentList {
-    std::span<const CommentAuthor> authors;
+    const AuthorIndex& authors;
     std::vector<Comment> comments;
 
     // An index, not a reference: replies appended later may move the comment.
@@ -101,7 +100,17 @@ Result<std::vector<CommentAuthor>> parse_authors(std::string_view bytes) {
     return authors;
 }
 
-Result<std::vector<Comment>> parse_comments(std::string_view bytes, std::span<const CommentAuthor> authors) {
+AuthorIndex::AuthorIndex(std::vector<CommentAuthor> authors) : authors_(std::move(authors)) {
+    by_id_.reserve(authors_.size());
+    for (std::size_t i = 0; i < authors_.size(); ++i) by_id_.try_emplace(authors_[i].id, i);
+}
+
+const CommentAuthor* AuthorIndex::find(std::string_view id) const {
+    const auto found = by_id_.find(id);
+    return found == by_id_.end() ? nullptr : &authors_[found->second];
+}
+
+Result<std::vector<Comment>> parse_comments(std::string_view bytes, const AuthorIndex& authors) {
     CommentList list{authors, {}};
     auto read = read_root_children(bytes, [&list](Reader& reader, const Event& start) -> XmlStatus {
         if (start.name.is(xml::presentationml, "cm")) return read_legacy(reader, start, list);

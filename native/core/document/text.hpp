@@ -1,0 +1,44 @@
+// Plain text of a shape tree for search and indexing: shapes in z-order,
+// paragraphs one per line, table cells joined by a separator, and only what
+// the deck says in words.
+#pragma once
+
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "core/base/function_ref.hpp"
+#include "core/model/content.hpp"
+
+namespace velmora::core {
+
+struct TextOptions {
+    std::string cell_separator = "\t";  // between the cells of a table row or a chart row
+    bool furniture = false;             // date, slide number, footer and header placeholders
+    bool hidden_shapes = false;
+    bool hidden_slides = true;
+    bool notes = false;
+    bool alt_text = false;  // a shape's description when it yields no text
+    bool comments = false;
+    bool charts = true;
+    bool diagrams = true;
+};
+
+// Appends the text of a chart or diagram frame, or nothing.
+using FrameText = FunctionRef<void(const Shape& frame, std::string& out)>;
+
+// Whether any run of the paragraphs has text or is a line break.
+bool has_words(const std::vector<Paragraph>& paragraphs);
+
+// The date, slide number, footer and header placeholders.
+bool is_furniture(std::optional<PlaceholderKind> placeholder);
+
+// Appends the text of the shape tree to `out`, each shape that yields text
+// on a line of its own. Charts and diagrams get their text from `frame_text`.
+void write_content_text(std::span<const Shape> shapes, const TextOptions& options, FrameText frame_text,
+                        std::string& out);
+// The same with no text for charts and diagrams.
+void write_content_text(std::span<const Shape> shapes, const TextOptions& options, std::string& out);
+
+}  // namespace velmora::core

@@ -1,0 +1,201 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/document/document.hpp"
+#include "pptx_builder.hpp"
+
+namespace velmora::core {
+namespace {
+
+using namespace testing::pptx;
+
+Document open_deck(const Deck& deck, std::uint64_t threads = 1) {
+    auto document = Document::from_source(std::make_shared<MemorySource>(deck.zip()));
+    if (!document) throw std::runtime_error(document.error().to_string());
+    document->set_threads(threads);
+    return std::move(*document);
+}
+
+std::pair<std::string, ExtractReport> deck_text(const Document& document, const TextOptions& options = {}) {
+    auto text = document.text_reporting(options);
+    if (!text) throw std::runtime_error(text.error().to_string());
+    return std::move(*text);
+}
+
+void hide_slide(Deck& deck, std::size_t number) {
+    std::string xml = *deck.get(slide_name(number));
+    xml.insert(xml.find('>'), " show=\"0\"");
+    deck.set(slide_name(number), std::move(xml));
+}
+
+TEST(DeckText, BlankLinesBetweenSlides) {
+    const auto [text, report] = deck_text(open_deck(basic_deck({text_shape(2, "A"), "", text_shape(2, "B")})));
+    EXPECT_EQ(text, "A\n\nB");
+    EXPECT_TRUE(report.is_complete());
+    const auto [empty, empty_report] = deck_text(open_deck(basic_deck({})));
+    EXPECT_EQ(empty, "");
+    EXPECT_TRUE(empty_report.is_complete());
+}
+
+TEST(DeckText, HiddenSlides) {
+    Deck deck = basic_deck({text_shape(2, "shown"), text_shape(2, "hidden") + unknown_frame(3, "urn:x")});
+    hide_slide(deck, 2);
+    const Document document = open_deck(deck);
+    const auto [kept, kept_report] = deck_text(document);
+    EXPECT_EQ(kept, "shown\n\nhidden");
+    EXPECT_EQ(kept_report.hidden_slides_skipped, 0u);
+    const auto [skipped, report] = deck_text(document, {.hidden_slides = false});
+    EXPECT_EQ(skipped, "shown");
+    EXPECT_EQ(report.hidden_slides_skipped, 1u);
+    EXPECT_EQ(report.unknown_graphics, 1u);  // counted though the slide was skipped
+}
+
+TEST(DeckText, ChartsAndDiagrams) {
+    Deck deck = basic_deck({text_shape(2, "Top") + chart_frame(3, "rId2") + diagram_frame(4, "rId3") +
+                            chart_frame(5, "rId2") + chart_frame(6, "rId9") + chart_frame(7, "rId4")});
+    deck.set(slide_rels_name(1), rels_xml({{"rId2", "chart", "../charts/chart1.xml"},
+                                           {"rId3", "diagramData", "../diagrams/data1.xml"},
+                                           {"rId4", "chart", "../charts/broken.xml"}}));
+    deck.set("/ppt/charts/chart1.xml", chart_xml("Sales"));
+    deck.set("/ppt/charts/broken.xml", "<c:chartSpace");
+    deck.set("/ppt/diagrams/data1.xml", diagram_xml({"One", "Two"}));
+    const Document document = open_deck(deck);
+
+    const auto [text, report] = deck_text(document);
+    EXPECT_EQ(text, "Top\nSales\nOne\nTwo\nSales");
+    EXPECT_EQ(report.failed_frames,
+              (std::vector<SlideFailure>{{0, "missing relationship rId9 in /ppt/slides/slide1.xml"},
+                                         {0, "xml in /ppt/charts/broken.xml at byte 13: unterminated start tag"}}));
+    EXPECT_EQ(report.warnings().front(),
+              "slide 1: chart or diagram unreadable: missing relationship rId9 in /ppt/slides/slide1.xml");
+    EXPECT_FALSE(report.is_complete());
+
+    const auto [plain, plain_report] = deck_text(document, {.charts = false, .diagrams = false});
+    EXPECT_EQ(plain, "Top");
+    EXPECT_TRUE(plain_report.is_complete());
+    EXPECT_EQ(deck_text(document, {.charts = false}).first, "Top\nOne\nTwo");
+}
+
+TEST(DeckText, UnknownGraphicsCountedPerFrameListedOnce) {
+    const Document document =
+        open_deck(basic_deck({unknown_frame(2, "urn:ink"), unknown_frame(2, "urn:ink") + unknown_frame(3, "urn:x")}));
+    const auto [text, report] = deck_text(document);
+    EXPECT_EQ(text, "");
+    EXPECT_EQ(report.unknown_graphics, 3u);
+    EXPECT_EQ(report.unknown_graphic_uris(), (std::vector<std::string>{"urn:ink", "urn:x"}));
+    EXPECT_EQ(report.warnings(), (std::vector<std::string>{"3 graphic frame(s) of unknown type skipped: urn:ink, urn:x"}));
+}
+
+TEST(DeckText, NotesAndComments) {
+    Deck deck = basic_deck({text_shape(2, "Slide"), "", text_shape(2, "Third")});
+    deck.set(slide_rels_name(1), rels_xml({{"rId1", "notesSlide", "../notesSlides/notesSlide1.xml"},
+                                           {"rId2", "http://schemas.microsoft.com/office/2018/10/relationships/comments",
+                                            "../comments/modernComment1.xml"}}));
+    deck.set("/ppt/notesSlides/notesSlide1.xml", slide_xml(text_shape(2, "Note", {.placeholder = "body"}), true, "notes"));
+    deck.set("/ppt/comments/modernComment1.xml",
+             "<p188:cmLst xmlns:p188=\"http://schemas.microsoft.com/office/powerpoint/2018/8/main\""
+             " xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\">"
+             "<p188:cm id=\"{1}\" authorId=\"{A}\"><p188:txBody><a:bodyPr/><a:p><a:r><a:t> Why? </a:t></a:r></a:p>"
+             "</p188:txBody><p188:replyLst><p188:reply id=\"{2}\" authorId=\"{A}\"><p188:txBody><a:bodyPr/><a:p><a:r>"
+             "<a:t>Because</a:t></a:r></a:p></p188:txBody></p188:reply></p188:replyLst></p188:cm>"
+             "<p188:cm id=\"{3}\"><p188:txBody><a:bodyPr/><a:p><a:r><a:t>Anon</a:t></a:r></a:p></p188:txBody></p188:cm>"
+             "</p188:cmLst>");
+    deck.set("/ppt/authors.xml",
+             "<p188:authorLst xmlns:p188=\"http://schemas.microsoft.com/office/powerpoint/2018/8/main\">"
+             "<p188:author id=\"{A}\" name=\"Ann\" initials=\"A\"/></p188:authorLst>");
+    deck.set("/ppt/_rels/presentation.xml.rels",
+             rels_xml({{"rId1", "slide", "slides/slide1.xml"}, {"rId2", "slide", "slides/slide2.xml"},
+                       {"rId3", "slide", "slides/slide3.xml"},
+                       {"rId9", "http://schemas.microsoft.com/office/2018/10/relationships/authors", "authors.xml"}}));
+    deck.set(slide_rels_name(2), rels_xml({{"rId1", "notesSlide", "../notesSlides/missing.xml"}}));
+    deck.set(slide_rels_name(3), rels_xml({{"rId1", "comments", "../comments/broken.xml"}}));
+    deck.set("/ppt/comments/broken.xml", "<p:cmLst");
+    const Document document = open_deck(deck);
+
+    const auto [text, report] = deck_text(document, {.notes = true, .comments = true});
+    EXPECT_EQ(text, "Slide\nNote\n[comment] Ann: Why?\n  [reply] Ann: Because\n[comment] Anon\n\nThird");
+    EXPECT_EQ(report.failed_notes,
+              (std::vector<SlideFailure>{{1, "missing part: /ppt/notesSlides/missing.xml"}}));
+    ASSERT_EQ(report.failed_comments.size(), 1u);
+    EXPECT_EQ(report.failed_comments[0].first, 2u);
+    EXPECT_EQ(deck_text(document).first, "Slide\n\nThird");
+}
+
+TEST(DeckText, BrokenSlidesGiveEmptyTextsAndAReport) {
+    Deck deck = basic_deck({text_shape(2, "A"), "", text_shape(2, "C")});
+    deck.set(slide_name(2), "<p:sld");
+    const Document document = open_deck(deck);
+    const auto texts = document.slide_texts_at(std::vector<std::size_t>{2, 1, 0, 1}, {});
+    ASSERT_TRUE(texts);
+    EXPECT_EQ(texts->first, (std::vector<std::string>{"C", "", "A", ""}));
+    EXPECT_EQ(texts->second.failed_slides,
+              (std::vector<SlideFailure>{{1, "xml in /ppt/slides/slide2.xml at byte 6: unterminated start tag"},
+                                         {1, "xml in /ppt/slides/slide2.xml at byte 6: unterminated start tag"}}));
+    EXPECT_EQ(texts->second.warnings().front(),
+              "slide 2: unreadable: xml in /ppt/slides/slide2.xml at byte 6: unterminated start tag");
+}
+
+// -- slides over workers --------------------------------------------------------------
+
+// 200 slides with text, tables, hidden slides, unknown frames and broken
+// parts spread over them, so each worker sees every kind.
+Deck varied_deck() {
+    std::vector<std::string> slides;
+    for (int i = 0; i < 200; ++i) {
+        std::string shapes = text_shape(2, "Slide " + std::to_string(i)) + table_frame(3, {{"a", std::to_string(i)}});
+        if (i % 7 == 0) shapes += unknown_frame(4, "urn:frame" + std::to_string(i % 3));
+        if (i % 11 == 0) shapes += chart_frame(5, "rId9");
+        slides.push_back(std::move(shapes));
+    }
+    Deck deck = basic_deck(slides);
+    for (int i = 5; i < 200; i += 13) hide_slide(deck, i + 1);
+    deck.set(slide_name(50), "<p:sld");
+    return deck;
+}
+
+TEST(DeckTextWorkers, SameResultsWithAnyNumberOfWorkers) {
+    const Deck deck = varied_deck();
+    const TextOptions options{.hidden_slides = false};
+    const auto one = deck_text(open_deck(deck, 1), options);
+    EXPECT_EQ(one.second.failed_slides.size(), 1u);
+    EXPECT_GT(one.second.unknown_graphics, 0u);
+    EXPECT_GT(one.second.hidden_slides_skipped, 0u);
+    EXPECT_EQ(one.second.failed_frames.size(), 17u);  // two of the 19 are on hidden slides
+    for (const std::uint64_t threads : {2u, 3u, 0u}) {
+        const auto many = deck_text(open_deck(deck, threads), options);
+        EXPECT_EQ(many.first, one.first) << threads;
+        EXPECT_EQ(many.second, one.second) << threads;
+    }
+}
+
+TEST(DeckTextWorkers, PositionsNotIndexes) {
+    const Document document = open_deck(basic_deck({text_shape(2, "A"), text_shape(2, "B"), text_shape(2, "C")}), 8);
+    const auto texts = document.slide_texts_at(std::vector<std::size_t>{2, 0, 2}, {});
+    ASSERT_TRUE(texts);
+    EXPECT_EQ(texts->first, (std::vector<std::string>{"C", "A", "C"}));
+}
+
+TEST(DeckTextWorkers, EachWorkerHasItsOwnDocument) {
+    const Document document = open_deck(basic_deck({"", "", "", ""}), 4);
+    std::vector<std::size_t> every{0, 1, 2, 3};
+    const auto seen = document.map_slides_at(every, [&](const Document& worker, Result<Slide> slide) {
+        return std::pair{&worker != &document && slide && slide->document == &worker, slide ? slide->index : 99};
+    });
+    ASSERT_TRUE(seen);
+    for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ((*seen)[i], std::pair(true, i));
+}
+
+TEST(DeckTextWorkers, ManyEmptySlides) {
+    std::vector<std::string> slides(100'000);
+    Deck deck = basic_deck(slides);
+    const Document document = open_deck(deck, 0);
+    const auto [text, report] = deck_text(document);
+    EXPECT_EQ(document.slide_count(), 100'000u);
+    EXPECT_EQ(text, "");
+    EXPECT_TRUE(report.is_complete());
+}
+
+}  // namespace
+}  // namespace velmora::core
