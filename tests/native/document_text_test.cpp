@@ -187,6 +187,31 @@ TEST(DeckTextWorkers, EachWorkerHasItsOwnDocument) {
     for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ((*seen)[i], std::pair(true, i));
 }
 
+TEST(DeckTextWorkers, CommentAuthorsReadOnceForAllWorkers) {
+    constexpr std::size_t slides = 40;
+    Deck deck = basic_deck(std::vector<std::string>(slides, text_shape(2, "x")));
+    std::vector<Rel> rels;
+    for (std::size_t i = 1; i <= slides; ++i) {
+        rels.push_back({"rId" + std::to_string(i), "slide", "slides/slide" + std::to_string(i) + ".xml"});
+        deck.set(slide_rels_name(i), rels_xml({{"rId1", "comments", "../comments/comment1.xml"}}));
+    }
+    rels.push_back({"rIdA", "commentAuthors", "commentAuthors.xml"});
+    deck.set("/ppt/_rels/presentation.xml.rels", rels_xml(rels));
+    deck.set("/ppt/commentAuthors.xml",
+             "<p:cmAuthorLst xmlns:p=\"http://schemas.openxmlformats.org/presentationml/2006/main\">"
+             "<p:cmAuthor id=\"7\" name=\"Ann\"/></p:cmAuthorLst>");
+    deck.set("/ppt/comments/comment1.xml",
+             "<p:cmLst xmlns:p=\"http://schemas.openxmlformats.org/presentationml/2006/main\">"
+             "<p:cm authorId=\"7\"><p:text>Hi</p:text></p:cm></p:cmLst>");
+    // Every worker asks for the authors at about the same time, first thing.
+    const Document document = open_deck(deck, 0);
+    const auto [text, report] = deck_text(document, {.comments = true});
+    std::string expected;
+    for (std::size_t i = 0; i < slides; ++i) expected.append(i == 0 ? "" : "\n\n").append("x\n[comment] Ann: Hi");
+    EXPECT_EQ(text, expected);
+    EXPECT_TRUE(report.is_complete());
+}
+
 TEST(DeckTextWorkers, ManyEmptySlides) {
     std::vector<std::string> slides(100'000);
     Deck deck = basic_deck(slides);

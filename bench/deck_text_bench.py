@@ -1,0 +1,106 @@
+"""Whole-deck text extraction over the healthy packages of the corpus:
+velmora's document text with one worker and with every core (timed by the
+native deck_text_bench) beside python-pptx's text of the same decks (every
+paragraph of every shape, groups recursed, table cells included), in the
+same run, with the ratios. "shapes only" leaves out charts and diagrams, as
+python-pptx's text does. The ratio of the whole pass is ruled by the largest
+decks; the median and geometric mean of the per-deck ratios show a typical
+deck.
+
+    python bench/deck_text_bench.py [corpus-dir] [seconds]
+
+The native part is build/bench/bench/deck_text_bench, or the file named by
+VELMORA_DECK_TEXT_BENCH.
+"""
+
+import os
+import pathlib
+import statistics
+import re
+import subprocess
+import sys
+import tempfile
+import time
+import zipfile
+
+from pptx import Presentation
+from pptx.shapes.group import GroupShape
+
+REPO = pathlib.Path(__file__).resolve().parents[1]
+CORPUS = REPO.parent / "shared" / "corpus"
+BENCH = os.environ.get("VELMORA_DECK_TEXT_BENCH", REPO / "build" / "bench" / "bench" / "deck_text_bench")
+SUFFIXES = {".pptx", ".pptm", ".ppsx", ".potx"}
+
+
+def shape_texts(shapes, out):
+    for shape in shapes:
+        if isinstance(shape, GroupShape):
+            shape_texts(shape.shapes, out)
+        elif shape.has_text_frame:
+            out.extend(p.text for p in shape.text_frame.paragraphs)
+        elif getattr(shape, "has_table", False) and shape.has_table:
+            for row in shape.table.rows:
+                out.extend(cell.text for cell in row.cells)
+
+
+def python_pptx_text(path):
+    texts = []
+    for slide in Presentation(str(path)).slides:
+        shape_texts(slide.shapes, texts)
+    return "\n".join(texts)
+
+
+def readable(path):
+    """Decks both sides read: a sound archive python-pptx opens."""
+    try:
+        with zipfile.ZipFile(path) as archive:
+            if archive.testzip() is not None:
+                return False
+        python_pptx_text(path)
+        return True
+    except Exception:
+        return False
+
+
+def python_pptx_rate(decks, seconds):
+    size = sum(d.stat().st_size for d in decks)
+    done, start = 0, time.perf_counter()
+    while (elapsed := time.perf_counter() - start) < seconds:
+        for deck in decks:
+            python_pptx_text(deck)
+        done += 1
+    return done * size / elapsed / 1e6, done * len(decks) / elapsed
+
+
+def python_pptx_seconds(deck, seconds):
+    runs, start = 0, time.perf_counter()
+    while (elapsed := time.perf_counter() - start) < seconds or runs == 0:
+        python_pptx_text(deck)
+        runs += 1
+    return elapsed / runs
+
+
+def main():
+    root = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else CORPUS)
+    seconds = sys.argv[2] if len(sys.argv) > 2 else "5"
+    decks = sorted(p for p in root.rglob("*") if p.suffix.lower() in SUFFIXES and readable(p))
+    total = sum(d.stat().st_size for d in decks)
+    print(f"{len(decks)} decks, {total / 1e6:.1f} MB")
+    with tempfile.NamedTemporaryFile("w", suffix=".txt") as listing:
+        listing.write("".join(f"{d}\n" for d in decks))
+        listing.flush()
+        native = subprocess.run([BENCH, listing.name, seconds], capture_output=True, text=True, check=True)
+    print("".join(line + "\n" for line in native.stdout.splitlines() if not line.startswith("deck ")), end="")
+    mb, per_second = python_pptx_rate(decks, float(seconds))
+    print(f"python-pptx         {mb:8.1f} MB/s {per_second:9.1f} decks/s")
+    for label in ("1 worker", "all cores", "shapes only"):
+        ours = float(re.search(rf"velmora {label}\s+([\d.]+) MB/s", native.stdout)[1])
+        print(f"velmora {label} / python-pptx {ours / mb:7.1f}")
+    ours = {int(i): float(t) for i, t in re.findall(r"^deck (\d+) ([\d.e-]+)$", native.stdout, re.M)}
+    ratios = [python_pptx_seconds(deck, float(seconds) / len(decks)) / ours[i] for i, deck in enumerate(decks)]
+    print(f"per deck, 1 worker / python-pptx: median {statistics.median(ratios):.1f}, "
+          f"geometric mean {statistics.geometric_mean(ratios):.1f}, lowest {min(ratios):.1f}, highest {max(ratios):.1f}")
+
+
+if __name__ == "__main__":
+    main()
