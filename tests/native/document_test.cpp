@@ -221,7 +221,8 @@ constexpr std::string_view authors_xml =
     "<p:cmAuthor id=\"0\" name=\"Ann\" initials=\"A\"/><p:cmAuthor id=\"0\" name=\"Second\"/></p:cmAuthorLst>";
 
 TEST(Slide, Relationships) {
-    Deck deck = basic_deck({chart_frame(2, "rId2") + diagram_frame(3, "rId3") + chart_frame(4, "rId4")});
+    Deck deck = basic_deck(
+        {chart_frame(2, "rId2") + diagram_frame(3, "rId3") + chart_frame(4, "rId4") + diagram_frame(8, "rId3")});
     deck.set(slide_rels_name(1), rels_xml({{"rId2", "chart", "../charts/chart1.xml"},
                                            {"rId3", "diagramData", "../diagrams/data1.xml"},
                                            {"rId4", "chart", "../charts/missing.xml"},
@@ -248,8 +249,12 @@ TEST(Slide, Relationships) {
     EXPECT_EQ(slide->chart("rId2")->title, "Sales");
     EXPECT_EQ(slide->diagram("rId3")->items.size(), 2u);
     EXPECT_EQ(slide->charts().error(), Error::missing_relationship("rId4", "/ppt/slides/slide1.xml"));
-    ASSERT_TRUE(slide->diagrams());
-    EXPECT_EQ(slide->diagrams()->at(0).first, 3u);
+    const auto diagrams = slide->diagrams();
+    ASSERT_TRUE(diagrams);
+    ASSERT_EQ(diagrams->size(), 2u);
+    EXPECT_EQ(diagrams->at(0).first, 3u);
+    EXPECT_EQ(diagrams->at(1).first, 8u);
+    EXPECT_EQ(diagrams->at(1).second, diagrams->at(0).second);
 
     EXPECT_EQ(slide->hyperlink_target("rId5").value(), "https://example.com/a b");
     EXPECT_EQ(slide->hyperlink_target("rId6").value(), "/ppt/slides/slide2.xml");

@@ -2,6 +2,7 @@
 // charts and diagrams, comments and hyperlinks.
 #include <algorithm>
 #include <iterator>
+#include <unordered_map>
 
 #include "core/document/document.hpp"
 #include "core/document/parse_part.hpp"
@@ -40,16 +41,24 @@ auto parse_frame(const Slide& slide, std::string_view rel_id, Parse parse) -> st
     return parse_part(*slide.document->package(), *part, parse);
 }
 
-// (shape id, parsed frame) for every frame of kind Ref with a relationship id.
+// (shape id, parsed frame) for every frame of kind Ref with a relationship
+// id; a part that several frames name is parsed once.
 template <class Ref, class Data, class Get>
 Result<std::vector<std::pair<std::uint32_t, Data>>> parse_frames(const Slide& slide, Get get) {
     std::vector<std::pair<std::uint32_t, Data>> frames;
+    std::unordered_map<std::string_view, std::size_t> first_with;
     ShapeWalk walk = slide.content.walk();
     for (const Shape* shape = walk.next(); shape; shape = walk.next()) {
         const Ref* ref = std::get_if<Ref>(&shape->content);
         if (!ref || !ref->rel_id) continue;
+        if (const auto seen = first_with.find(*ref->rel_id); seen != first_with.end()) {
+            Data copy = frames[seen->second].second;
+            frames.emplace_back(shape->id, std::move(copy));
+            continue;
+        }
         auto data = get(*ref->rel_id);
         if (!data) return fail(data.error());
+        first_with.emplace(*ref->rel_id, frames.size());
         frames.emplace_back(shape->id, std::move(*data));
     }
     return frames;
