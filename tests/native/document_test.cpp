@@ -269,6 +269,16 @@ TEST(Slide, Relationships) {
     EXPECT_EQ(document.comment_authors().list().size(), 2u);
 }
 
+TEST(Slide, RelationshipsReadOnlyWhenNeeded) {
+    Deck deck = basic_deck({text_shape(2, "no pictures"), picture_shape(2, "rId1")});
+    deck.set(slide_rels_name(1), "<Relationships");
+    deck.set(slide_rels_name(2), "<Relationships");
+    const Document document = open_deck(deck);
+    EXPECT_EQ(document.slide(0)->images().value(), std::vector<ImageRef>());
+    EXPECT_EQ(document.slide(0)->objects().value(), std::vector<ObjectRef>());
+    EXPECT_EQ(document.slide(1)->images().error().detail(), "/ppt/slides/_rels/slide2.xml.rels");
+}
+
 TEST(Slide, MissingRelationshipsPart) {
     const Document document = open_deck(basic_deck({chart_frame(2, "rId2")}));
     const auto slide = document.slide(0);

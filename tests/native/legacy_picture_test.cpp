@@ -152,7 +152,9 @@ void check_blips(const std::vector<BlipCase>& cases) {
         ASSERT_EQ(embedded->picture_store().front().kind, BlipSource::Kind::embedded);
         EXPECT_EQ(picture_of(*embedded, 1), c.expected) << "embedded";
         // The type comes from the record header alone.
-        if (c.expected) EXPECT_EQ(delayed->picture_content_type(1), c.expected->second);
+        if (c.expected) {
+            EXPECT_EQ(delayed->picture_content_type(1), c.expected->second);
+        }
     }
 }
 

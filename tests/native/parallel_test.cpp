@@ -105,6 +105,22 @@ TEST(ParallelCores, Cgroup1QuotaInWholeCores) {
         EXPECT_EQ(cgroup1_cpu_limit(c.quota, c.period), c.cores) << c.quota << '/' << c.period;
 }
 
+TEST(ParallelCores, OwnCgroupFromTheListing) {
+    const struct {
+        const char* listing;
+        CgroupPaths paths;
+    } cases[] = {
+        {"0::/system.slice/run-1.scope\n", {"/system.slice/run-1.scope", std::nullopt}},
+        {"0::/\n", {"/", std::nullopt}},
+        {"12:memory:/a\n4:cpu,cpuacct:/docker/abc\n1:name=systemd:/b\n0::/c\n", {"/c", "/docker/abc"}},
+        {"3:cpuacct,cpu:/x", {std::nullopt, "/x"}},
+        {"2:cpuset:/y\n", {}},
+        {"garbage\n0:: no slash\n:\n", {}},
+        {"", {}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(cgroup_paths(c.listing), c.paths) << c.listing;
+}
+
 TEST(ParallelCores, AvailableCoresWithinTheAffinityMask) {
     cpu_set_t set;
     ASSERT_EQ(sched_getaffinity(0, sizeof set, &set), 0);

@@ -18,6 +18,13 @@ std::pair<char32_t, std::size_t> decode_code_point(std::string_view text, std::s
 // Appends one code point as UTF-8.
 void push_code_point(char32_t code_point, std::string& out);
 
+// Unicode White_Space.
+bool is_white_space(char32_t c);
+
+// `text` without Unicode white space at either end; `text` must be valid
+// UTF-8 (a stray byte such as 0xA0 would pass for a space).
+std::string_view trim_white_space(std::string_view text);
+
 inline std::string utf8_lossy(std::string_view bytes) {
     std::string out;
     push_utf8_lossy(out, bytes);

@@ -10,32 +10,11 @@
 #include <system_error>
 #include <thread>
 
+#include "core/base/limits.hpp"
 #include "core/base/utf8.hpp"
 
 namespace velmora::core {
 namespace {
-
-// Unicode White_Space, the set the cap's surrounding white space is drawn from.
-bool is_white_space(char32_t c) {
-    return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
-           c == 0x3000;
-}
-
-// `text` without white space at either end; `text` must be valid UTF-8.
-std::string_view trim(std::string_view text) {
-    std::size_t begin = text.size();
-    std::size_t end = 0;
-    for (std::size_t i = 0; i < text.size();) {
-        const auto [c, length] = decode_code_point(text, i);
-        if (!is_white_space(c)) {
-            begin = std::min(begin, i);
-            end = i + length;
-        }
-        i += length;
-    }
-    return begin < end ? text.substr(begin, end - begin) : std::string_view{};
-}
 
 // The whole of `text` as an unsigned decimal number; no sign accepted.
 std::optional<std::uint64_t> parse_unsigned(std::string_view text) {
@@ -51,23 +30,47 @@ std::optional<std::size_t> quota_cores(std::uint64_t quota, std::uint64_t period
 }
 
 // A control file's contents, up to a size no such file reaches.
-std::optional<std::string> read_control_file(const char* path) {
-    std::FILE* file = std::fopen(path, "rb");
+std::optional<std::string> read_control_file(const std::string& path, std::size_t most = 256) {
+    std::FILE* file = std::fopen(path.c_str(), "rb");
     if (file == nullptr) return std::nullopt;
-    std::string contents(256, '\0');
+    std::string contents(most, '\0');
     contents.resize(std::fread(contents.data(), 1, contents.size(), file));
     std::fclose(file);
     return contents;
 }
 
-// The quota of the cgroup the process sees at the root of its cgroup mount,
-// which is its own inside a container.
+// The quota of one cgroup directory: cgroup v2's cpu.max, else v1's pair.
+std::optional<std::size_t> directory_cpu_limit(const std::string& directory, bool unified) {
+    if (unified) {
+        const auto cpu_max = read_control_file(directory + "/cpu.max");
+        return cpu_max ? cgroup2_cpu_limit(*cpu_max) : std::nullopt;
+    }
+    const auto quota = read_control_file(directory + "/cpu.cfs_quota_us");
+    const auto period = read_control_file(directory + "/cpu.cfs_period_us");
+    return quota && period ? cgroup1_cpu_limit(*quota, *period) : std::nullopt;
+}
+
+// The tightest quota of a cgroup and its ancestors up to the mount root.
+std::optional<std::size_t> nested_cpu_limit(const std::string& mount, std::string_view path, bool unified) {
+    std::optional<std::size_t> limit;
+    for (std::size_t depth = 0; depth <= max_nesting_depth; ++depth) {
+        if (const auto own = directory_cpu_limit(mount + std::string(path), unified))
+            limit = limit ? std::min(*limit, *own) : *own;
+        if (path.empty() || path == "/") break;
+        path = path.substr(0, path.rfind('/'));
+    }
+    return limit;
+}
+
+// The quota of the process's own cgroup (the mount root inside a
+// container), under either cgroup version.
 std::optional<std::size_t> cgroup_cpu_limit() {
-    if (const auto cpu_max = read_control_file("/sys/fs/cgroup/cpu.max")) return cgroup2_cpu_limit(*cpu_max);
-    const auto quota = read_control_file("/sys/fs/cgroup/cpu/cpu.cfs_quota_us");
-    const auto period = read_control_file("/sys/fs/cgroup/cpu/cpu.cfs_period_us");
-    if (!quota || !period) return std::nullopt;
-    return cgroup1_cpu_limit(*quota, *period);
+    const auto listing = read_control_file("/proc/self/cgroup", 1 << 16);
+    const CgroupPaths paths = listing ? cgroup_paths(*listing) : CgroupPaths{};
+    if (auto limit = nested_cpu_limit("/sys/fs/cgroup", paths.unified.value_or("/"), true)) return limit;
+    for (const char* mount : {"/sys/fs/cgroup/cpu", "/sys/fs/cgroup/cpu,cpuacct"})
+        if (auto limit = nested_cpu_limit(mount, paths.cpu.value_or("/"), false)) return limit;
+    return std::nullopt;
 }
 
 std::size_t affinity_cores() {
@@ -102,7 +105,7 @@ std::uint64_t parse_thread_cap(std::string_view text) {
     // Invalid UTF-8 could not be a number anyway; refusing it first keeps a
     // stray byte from decoding as white space.
     if (utf8_lossy(text) != text) return 0;
-    std::string_view digits = trim(text);
+    std::string_view digits = trim_white_space(text);
     if (digits.starts_with('+')) digits.remove_prefix(1);
     return parse_unsigned(digits).value_or(0);
 }
@@ -116,16 +119,42 @@ std::optional<std::size_t> cgroup2_cpu_limit(std::string_view cpu_max) {
     const std::size_t space = cpu_max.find(' ');
     if (space == std::string_view::npos) return std::nullopt;
     const auto quota = parse_unsigned(cpu_max.substr(0, space));  // "max" is no number: unlimited
-    const auto period = parse_unsigned(trim(cpu_max.substr(space + 1)));
+    const auto period = parse_unsigned(trim_white_space(cpu_max.substr(space + 1)));
     if (!quota || !period) return std::nullopt;
     return quota_cores(*quota, *period);
 }
 
 std::optional<std::size_t> cgroup1_cpu_limit(std::string_view quota, std::string_view period) {
-    const auto quota_us = parse_unsigned(trim(quota));  // -1 is no unsigned number: unlimited
-    const auto period_us = parse_unsigned(trim(period));
+    const auto quota_us = parse_unsigned(trim_white_space(quota));  // -1 is no unsigned number: unlimited
+    const auto period_us = parse_unsigned(trim_white_space(period));
     if (!quota_us || !period_us) return std::nullopt;
     return quota_cores(*quota_us, *period_us);
+}
+
+CgroupPaths cgroup_paths(std::string_view listing) {
+    CgroupPaths paths;
+    while (!listing.empty()) {
+        const std::size_t end = listing.find('\n');
+        const std::string_view line = listing.substr(0, end);
+        listing = end == std::string_view::npos ? std::string_view{} : listing.substr(end + 1);
+        // hierarchy-id:controllers:path
+        const std::size_t first = line.find(':');
+        const std::size_t second = first == std::string_view::npos ? first : line.find(':', first + 1);
+        if (second == std::string_view::npos) continue;
+        const std::string_view controllers = line.substr(first + 1, second - first - 1);
+        const std::string_view path = line.substr(second + 1);
+        if (!path.starts_with('/')) continue;
+        if (line.substr(0, first) == "0" && controllers.empty()) {
+            paths.unified = std::string(path);
+            continue;
+        }
+        for (std::string_view rest = controllers; !rest.empty();) {
+            const std::size_t comma = rest.find(',');
+            if (rest.substr(0, comma) == "cpu") paths.cpu = std::string(path);
+            rest = comma == std::string_view::npos ? std::string_view{} : rest.substr(comma + 1);
+        }
+    }
+    return paths;
 }
 
 std::size_t available_cores() {

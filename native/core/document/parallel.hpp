@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <iterator>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <type_traits>
 #include <utility>
@@ -36,8 +37,20 @@ std::optional<std::size_t> cgroup2_cpu_limit(std::string_view cpu_max);
 // `cpu.cfs_period_us`.
 std::optional<std::size_t> cgroup1_cpu_limit(std::string_view quota, std::string_view period);
 
-// The cores this process may run on: its affinity mask, bounded by its
-// cgroup's CPU quota; 1 when that cannot be determined.
+// The process's own cgroup in /proc/self/cgroup's listing: its cgroup v2
+// path ("0::/path"), and the path of the v1 hierarchy holding the cpu
+// controller.
+struct CgroupPaths {
+    std::optional<std::string> unified;
+    std::optional<std::string> cpu;
+
+    bool operator==(const CgroupPaths&) const = default;
+};
+CgroupPaths cgroup_paths(std::string_view listing);
+
+// The cores this process may run on: its affinity mask, bounded by the CPU
+// quotas of its cgroup and the cgroup's ancestors; 1 when that cannot be
+// determined.
 std::size_t available_cores();
 
 // The workers for `entries` positions under `cap`: a cap of 0 means one per

@@ -56,6 +56,21 @@ const Picture* picture_of(const Shape& shape) {
     return nullptr;
 }
 
+// The slide's relationships, read when first needed: a slide without
+// pictures or objects never fails for want of them.
+class SlideRels {
+public:
+    explicit SlideRels(const Slide& slide) : slide_(slide) {}
+    const Result<std::shared_ptr<const opc::Relationships>>& get() {
+        if (!rels_) rels_ = slide_.rels();
+        return *rels_;
+    }
+
+private:
+    const Slide& slide_;
+    std::optional<Result<std::shared_ptr<const opc::Relationships>>> rels_;
+};
+
 Result<Bytes> part_bytes(Package& package, const std::string& name) {
     Bytes bytes;
     if (auto read = package.read_part_into(name, bytes); !read) return fail(read.error());
@@ -66,8 +81,7 @@ Result<Bytes> part_bytes(Package& package, const std::string& name) {
 
 Result<std::vector<ImageRef>> Slide::images() const {
     const LegacyDeck* deck = document->legacy();
-    auto relationships = rels();
-    if (!relationships) return fail(relationships.error());
+    SlideRels relationships(*this);
     std::vector<ImageRef> images;
     ShapeWalk walk = content.walk();
     for (const Shape* shape = walk.next(); shape; shape = walk.next()) {
@@ -76,8 +90,14 @@ Result<std::vector<ImageRef>> Slide::images() const {
         // A legacy picture has no link.
         const auto& rel_id = deck ? picture->embed : picture->image();
         if (!rel_id) continue;
-        Target target = deck ? legacy_target(*deck, *rel_id)
-                             : package_target(*document->package(), **relationships, *rel_id);
+        Target target;
+        if (deck) {
+            target = legacy_target(*deck, *rel_id);
+        } else {
+            auto rels = relationships.get();
+            if (!rels) return fail(rels.error());
+            target = package_target(*document->package(), **rels, *rel_id);
+        }
         images.push_back({shape->id, *rel_id, std::move(target.part), std::move(target.content_type),
                           std::move(target.external)});
     }
@@ -97,15 +117,18 @@ Result<Bytes> Slide::image_bytes(const ImageRef& image) const {
 
 Result<std::vector<ObjectRef>> Slide::objects() const {
     Package* package = document->package();
-    auto relationships = rels();
-    if (!relationships) return fail(relationships.error());
+    SlideRels relationships(*this);
     std::vector<ObjectRef> objects;
     ShapeWalk walk = content.walk();
     for (const Shape* shape = walk.next(); shape; shape = walk.next()) {
         const auto* object = std::get_if<OleObject>(&shape->content);
         if (!object) continue;
         Target target;
-        if (package && object->rel_id) target = package_target(*package, **relationships, *object->rel_id);
+        if (package && object->rel_id) {
+            auto rels = relationships.get();
+            if (!rels) return fail(rels.error());
+            target = package_target(*package, **rels, *object->rel_id);
+        }
         objects.push_back({shape->id, object->prog_id, object->rel_id, std::move(target.part),
                            std::move(target.content_type), std::move(target.external)});
     }

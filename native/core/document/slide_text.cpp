@@ -2,8 +2,8 @@
 // then notes and comments, each slide on whichever worker takes it.
 #include <unordered_map>
 
+#include "core/base/utf8.hpp"
 #include "core/document/document.hpp"
-#include "core/model/attribute_values.hpp"
 
 namespace velmora::core {
 namespace {
@@ -80,7 +80,7 @@ void write_comments(const Slide& slide, ExtractReport& report, std::string& out)
         if (!out.empty()) out.push_back('\n');
         out.append(comment.reply ? "  [reply] " : "[comment] ");
         if (comment.author) out.append(*comment.author).append(": ");
-        out.append(trim_space(comment.text));
+        out.append(trim_white_space(comment.text));
     }
 }
 

@@ -4,7 +4,7 @@
 #include <type_traits>
 #include <variant>
 
-#include "core/model/attribute_values.hpp"
+#include "core/base/utf8.hpp"
 
 namespace velmora::core {
 namespace {
@@ -64,7 +64,7 @@ void write_tree_text(std::span<const Shape> shapes, const TextOptions& options, 
         const std::size_t start = out.size();
         write_shape_text(*shape, options, frame_text, out);
         if (out.size() == start && options.alt_text && shape->description && may_use_description(*shape))
-            out.append(trim_space(*shape->description));
+            out.append(trim_white_space(*shape->description));
         if (out.size() == start) {
             if (wrote_before) out.pop_back();
             continue;
