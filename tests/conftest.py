@@ -1,5 +1,8 @@
 import io
 import pathlib
+import sys
+import threading
+import time
 import zipfile
 
 import pytest
@@ -74,3 +77,61 @@ def raw_zip(entries, prefix=b"", declared_extra=0, cut_directory=False):
     if cut_directory:
         return prefix + bytes(body) + bytes(directory[:10])
     return prefix + bytes(body) + bytes(directory) + end
+
+
+def in_threads(work, count=4):
+    """Runs `work(i)` on `count` threads at once; the exceptions they raised."""
+    failures = []
+
+    def run(i):
+        try:
+            work(i)
+        except Exception as error:  # returned to the caller
+            failures.append(error)
+
+    threads = [threading.Thread(target=run, args=(i,)) for i in range(count)]
+    for thread in threads:
+        thread.start()
+    for thread in threads:
+        thread.join()
+    return failures
+
+
+def lock_released_during(call, tries=50):
+    """Whether `call()` lets another Python thread run while it works.
+
+    With forced thread switches effectively off, a counting thread can run
+    only when the calling thread gives the interpreter lock up, which it does
+    inside `call` only if `call` releases it. Several tries, in case the
+    machine is too busy to run the counting thread during one call.
+    """
+    counter = 0
+    done = threading.Event()
+    started = threading.Event()
+
+    def count():
+        nonlocal counter
+        started.set()
+        while not done.is_set():
+            counter += 1
+            if counter % 1000 == 0:
+                time.sleep(0)  # lets the caller back in once its call is over
+
+    interval = sys.getswitchinterval()
+    sys.setswitchinterval(30)
+    try:
+        counting = threading.Thread(target=count)
+        counting.start()
+        started.wait()
+        progressed = False
+        for _ in range(tries):
+            before = counter
+            call()
+            if counter > before:
+                progressed = True
+                break
+        done.set()
+        counting.join()
+    finally:
+        sys.setswitchinterval(interval)
+    return progressed

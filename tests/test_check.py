@@ -2,7 +2,6 @@
 content-type rules, each shown by a package crafted to break it alone."""
 
 import inspect
-import zipfile
 
 import pytest
 

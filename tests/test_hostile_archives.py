@@ -3,15 +3,12 @@ memory, and part names with many segments cost linear time, with the same
 defects as ever. Their time and memory are shown by
 bench/hostile_archive_bench.py."""
 
-import zipfile
-
 import pytest
 from hypothesis import given, settings
 from hypothesis import strategies as st
 
 import hostile
 import velmora
-from conftest import CONTENT_TYPES, make_zip
 
 SLIDE = "/" + hostile.SLIDE_NAME
 TOO_LONG = "inflate: output exceeds the declared size"

@@ -1,15 +1,11 @@
 """The raw package view: Package, Part, Relationship, ContentTypes, PackageDefects."""
 
 import inspect
-import pathlib
-import sys
-import threading
-import time
 
 import pytest
 
 import velmora
-from conftest import CONTENT_TYPES, make_zip
+from conftest import CONTENT_TYPES, in_threads, lock_released_during, make_zip
 
 RELS_NS = "http://schemas.openxmlformats.org/package/2006/relationships"
 COMPOUND = b"\xd0\xcf\x11\xe0\xa1\xb1\x1a\xe1" + bytes(504)
@@ -297,54 +293,15 @@ class TestThreads:
         package = velmora.Package(data=make_zip(parts.items()))
         failures = []
 
-        def reader():
+        def reader(_):
             for _ in range(20):
                 for name, data in parts.items():
                     if package.read("/" + name) != data:
                         failures.append(name)
 
-        threads = [threading.Thread(target=reader) for _ in range(4)]
-        for thread in threads:
-            thread.start()
-        for thread in threads:
-            thread.join()
+        assert in_threads(reader) == []
         assert failures == []
 
     def test_lock_is_released_while_reading(self):
-        # With forced thread switches effectively off, the counting thread can
-        # run only when the reading thread gives the lock up; it does so only
-        # inside read() if read() releases it.
         package = velmora.Package(data=make_zip([("big.xml", b"<a>" + b"x" * 16_000_000 + b"</a>")]))
-        counter = 0
-        done = threading.Event()
-        started = threading.Event()
-
-        def count():
-            nonlocal counter
-            started.set()
-            while not done.is_set():
-                counter += 1
-                if counter % 1000 == 0:
-                    time.sleep(0)  # lets the reader back in once its read is over
-
-        interval = sys.getswitchinterval()
-        sys.setswitchinterval(30)
-        try:
-            counting = threading.Thread(target=count)
-            counting.start()
-            started.wait()
-            # Several tries, in case the machine is too busy to run the
-            # counting thread during one read; a read that holds the lock
-            # never lets it move.
-            progressed = False
-            for _ in range(50):
-                before = counter
-                package.read("/big.xml")
-                if counter > before:
-                    progressed = True
-                    break
-            done.set()
-            counting.join()
-        finally:
-            sys.setswitchinterval(interval)
-        assert progressed
+        assert lock_released_during(lambda: package.read("/big.xml"))

@@ -25,6 +25,16 @@ inline PyObject* to_py(bool value) { return PyBool_FromLong(value); }
 inline PyObject* to_py(std::uint64_t value) { return PyLong_FromUnsignedLongLong(value); }
 inline PyObject* to_py(std::int64_t value) { return PyLong_FromLongLong(value); }
 
+// Declared first so that each template finds the others whatever the nesting.
+template <class T>
+PyObject* to_py(const std::optional<T>& value);
+template <class A, class B>
+PyObject* to_py(const std::pair<A, B>& pair);
+template <class T>
+PyObject* to_py(const std::vector<T>& items);
+template <class K, class V>
+PyObject* to_py(const std::map<K, V>& items);
+
 template <class T>
 PyObject* to_py(const std::optional<T>& value) {
     if (!value) Py_RETURN_NONE;

@@ -6,7 +6,9 @@
 #include "check.hpp"
 #include "errors.hpp"
 #include "package.hpp"
+#include "reading.hpp"
 #include "ref.hpp"
+#include "values.hpp"
 
 namespace velmora::py {
 namespace {
@@ -34,6 +36,10 @@ PyObject* initialise() {
     if (!add_checker_classes(module.get())) return nullptr;
     if (PyModule_AddFunctions(module.get(), checker_functions) != 0) return nullptr;
     if (!add_package_classes(module.get())) return nullptr;
+    if (!add_document_type(module.get()) || !add_slide_types(module.get())) return nullptr;
+    if (!add_shape_classes(module.get()) || !add_slide_value_classes(module.get()) ||
+        !add_deck_value_classes(module.get()))
+        return nullptr;
     if (!add_write_submodule(module.get())) return nullptr;
     return module.release();
 }

@@ -119,6 +119,15 @@ auto on_handle(PyObject* self, Work&& work) {
     return without_gil([&] { return work(handle); });
 }
 
+PyObject* package_object(PyTypeObject* type, core::Package package, std::optional<std::string> path) {
+    PyObject* self = type->tp_alloc(type, 0);
+    if (!self) return nullptr;
+    auto* object = reinterpret_cast<PackageObject*>(self);
+    new (&object->package) std::optional<core::Package>(std::move(package));
+    new (&object->path) std::optional<std::string>(std::move(path));
+    return self;
+}
+
 PyObject* package_new(PyTypeObject* type, PyObject* args, PyObject* kwargs) {
     return guarded([&]() -> PyObject* {
         static const char* keywords[] = {"path", "data", nullptr};
@@ -135,12 +144,7 @@ PyObject* package_new(PyTypeObject* type, PyObject* args, PyObject* kwargs) {
             return core::Package::from_bytes(std::move(std::get<core::Bytes>(*input)));
         });
         if (!opened) return raise(opened.error());
-        PyObject* self = type->tp_alloc(type, 0);
-        if (!self) return nullptr;
-        auto* object = reinterpret_cast<PackageObject*>(self);
-        new (&object->package) std::optional<core::Package>(std::move(*opened));
-        new (&object->path) std::optional<std::string>(std::move(path_text));
-        return self;
+        return package_object(type, std::move(*opened), std::move(path_text));
     });
 }
 
@@ -331,6 +335,10 @@ bool add_package_type(PyObject* module) {
 }
 
 }  // namespace
+
+PyObject* wrap_package(core::Package package, std::optional<std::string> path) {
+    return package_object(reinterpret_cast<PyTypeObject*>(package_type), std::move(package), std::move(path));
+}
 
 bool add_package_classes(PyObject* module) {
     return add_package_type(module) &&

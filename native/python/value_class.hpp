@@ -59,6 +59,12 @@ public:
         return PyModule_AddObjectRef(module, dot ? dot + 1 : qualified_name, reinterpret_cast<PyObject*>(type_)) == 0;
     }
 
+    // The value an instance of this class holds; null for any other object.
+    static const Value* get_if(PyObject* object) {
+        if (!type_ || !PyObject_TypeCheck(object, type_)) return nullptr;
+        return &reinterpret_cast<Object*>(object)->value;
+    }
+
     // A new instance holding `value`.
     static PyObject* wrap(Value value) {
         PyObject* self = type_->tp_alloc(type_, 0);

@@ -5,10 +5,21 @@
 #include <string>
 #include <string_view>
 
+#include "core/base/function_ref.hpp"
+
 namespace velmora::core {
 
-// Text in double quotes, with '"', '\' and control characters escaped by a
-// backslash (\n, \t, \r, otherwise \u{hex}).
-std::string quoted(std::string_view text);
+// C0 and C1 control characters and DEL.
+bool is_control(char32_t c);
+
+// Text in double quotes, with '"', '\', newline, tab and carriage return
+// escaped by a backslash (\" \\ \n \t \r), NUL as \0 when `nul_as_zero` says
+// so, and every other character `as_hex` picks as \u{hex}.
+std::string quoted(std::string_view text, FunctionRef<bool(char32_t)> as_hex, bool nul_as_zero);
+
+// The same with control characters as \u{hex}, NUL included.
+inline std::string quoted(std::string_view text) {
+    return quoted(text, [](char32_t c) { return is_control(c); }, false);
+}
 
 }  // namespace velmora::core

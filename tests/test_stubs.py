@@ -1,0 +1,53 @@
+"""The type stubs: every public name of the extension has a stub, and a
+typed program using the reading API passes mypy --strict."""
+
+import ast
+import pathlib
+import subprocess
+import sys
+
+import pytest
+
+import velmora
+import velmora._velmora as native
+
+STUBS = pathlib.Path(velmora.__file__).with_name("_velmora.pyi")
+
+
+def stub_names():
+    tree = ast.parse(STUBS.read_text())
+    names = set()
+    for node in tree.body:
+        if isinstance(node, (ast.ClassDef, ast.FunctionDef)):
+            names.add(node.name)
+        elif isinstance(node, ast.AnnAssign) and isinstance(node.target, ast.Name):
+            names.add(node.target.id)
+    return names
+
+
+def test_stubs_ship_with_the_package():
+    assert STUBS.is_file()
+    assert STUBS.with_name("py.typed").is_file()
+
+
+def test_every_public_name_has_a_stub():
+    public = {name for name in dir(native) if not name.startswith("_")} | {"__version__"}
+    assert public - stub_names() == set()
+
+
+def test_stub_classes_match_the_attributes():
+    tree = ast.parse(STUBS.read_text())
+    for node in tree.body:
+        if not isinstance(node, ast.ClassDef) or not hasattr(native, node.name):
+            continue
+        declared = {item.name for item in node.body if isinstance(item, ast.FunctionDef)}
+        actual = {name for name in vars(getattr(native, node.name)) if not name.startswith("_")}
+        assert actual - declared == set(), node.name
+
+
+def test_typed_example_passes_mypy_strict():
+    pytest.importorskip("mypy")
+    example = pathlib.Path(__file__).with_name("typed_example.py")
+    run = subprocess.run([sys.executable, "-m", "mypy", "--strict", "--no-incremental", str(example)],
+                         capture_output=True, text=True, check=False)
+    assert run.returncode == 0, run.stdout + run.stderr
