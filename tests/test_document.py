@@ -156,6 +156,15 @@ class TestSlides:
             with pytest.raises(IndexError, match=f"^slide index {index} out of range for 3 slides$"):
                 call(index)
 
+    def test_integer_like_indexes(self):
+        class Two:
+            def __index__(self):
+                return 2
+
+        doc = three_slides()
+        assert doc[Two()].number == doc.slide(Two()).number == 3
+        assert doc.slide_texts(indexes=[Two(), True]) == ["C", "B"]
+
     def test_index_types(self):
         with pytest.raises(TypeError):
             three_slides().slide("0")

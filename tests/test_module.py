@@ -58,3 +58,17 @@ def test_only_the_init_function_is_exported():
     out = subprocess.run(["nm", "-D", "--defined-only", native.__file__], capture_output=True, text=True, check=True)
     symbols = [line.split()[-1] for line in out.stdout.splitlines() if line.strip()]
     assert symbols == ["PyInit__velmora"]
+
+
+def test_registration_order():
+    names = [name for name in vars(native) if not name.startswith("_")]
+    assert names == [
+        "PptxError",
+        "Document", "Slide", "SlideIter", "Shape", "Image", "CoreProperties", "AppProperties", "Section", "Comment",
+        "EmbeddedObject", "Chart", "ChartSeries", "Diagram",
+        "Finding", "Rule", "CheckReport", "check", "check_report", "rules",
+        "Table", "Row", "Cell", "Paragraph", "Run", "ExtractReport", "DocumentDefects", "Presentation", "SlideId",
+        "MasterId", "CommentAuthor",
+        "Package", "Part", "Relationship", "ContentTypes", "PackageDefects",
+        "write",
+    ]

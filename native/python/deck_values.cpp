@@ -186,16 +186,25 @@ PyObject* wrap_presentation(Presentation presentation) {
 PyObject* wrap_report(ExtractReport report) { return ValueClass<ExtractReport>::wrap(std::move(report)); }
 PyObject* wrap_defects(DocumentDefects defects) { return ValueClass<DocumentDefects>::wrap(std::move(defects)); }
 
-bool add_deck_value_classes(PyObject* module) {
+bool add_section_class(PyObject* module) {
     return ValueClass<SectionSlides>::add_to(module, "velmora.Section", "A section of the slide list.",
-                                             section_attributes, section_repr) &&
-           ValueClass<CoreProperties>::add_to(module, "velmora.CoreProperties",
+                                             section_attributes, section_repr);
+}
+
+bool add_core_properties_class(PyObject* module) {
+    return ValueClass<CoreProperties>::add_to(module, "velmora.CoreProperties",
                                               "The Core Properties part: Dublin Core and OPC metadata, as strings.",
-                                              core_properties_attributes, core_properties_repr) &&
-           ValueClass<AppProperties>::add_to(module, "velmora.AppProperties",
+                                              core_properties_attributes, core_properties_repr);
+}
+
+bool add_app_properties_class(PyObject* module) {
+    return ValueClass<AppProperties>::add_to(module, "velmora.AppProperties",
                                              "The Extended Properties part: what the writing application recorded.",
-                                             app_properties_attributes, app_properties_repr) &&
-           ValueClass<Presentation>::add_to(module, "velmora.Presentation",
+                                             app_properties_attributes, app_properties_repr);
+}
+
+bool add_presentation_classes(PyObject* module) {
+    return ValueClass<Presentation>::add_to(module, "velmora.Presentation",
                                             "The parsed presentation part: slide and master lists, sizes and flags.",
                                             presentation_attributes, presentation_repr) &&
            ValueClass<core::SlideId>::add_to(
@@ -203,11 +212,17 @@ bool add_deck_value_classes(PyObject* module) {
                entry_attributes<core::SlideId>, [](const core::SlideId& v) { return entry_repr(v, "SlideId"); }) &&
            ValueClass<core::MasterId>::add_to(module, "velmora.MasterId", "One `p:sldMasterId` entry.",
                                               entry_attributes<core::MasterId>,
-                                              [](const core::MasterId& v) { return entry_repr(v, "MasterId"); }) &&
-           ValueClass<ExtractReport>::add_to(module, "velmora.ExtractReport",
+                                              [](const core::MasterId& v) { return entry_repr(v, "MasterId"); });
+}
+
+bool add_report_class(PyObject* module) {
+    return ValueClass<ExtractReport>::add_to(module, "velmora.ExtractReport",
                                              "What text extraction skipped or could not read.", report_attributes,
-                                             report_repr) &&
-           ValueClass<DocumentDefects>::add_to(module, "velmora.DocumentDefects",
+                                             report_repr);
+}
+
+bool add_defects_class(PyObject* module) {
+    return ValueClass<DocumentDefects>::add_to(module, "velmora.DocumentDefects",
                                                "What the document layer worked around to find the slides.",
                                                defects_attributes, defects_repr);
 }

@@ -141,11 +141,13 @@ PyObject* document_slide(PyObject* self, PyObject* args, PyObject* kwargs) {
 
 PyObject* document_getitem(PyObject* self, PyObject* key) {
     return guarded([&]() -> PyObject* {
-        if (!PyLong_Check(key)) {
+        if (!PyIndex_Check(key)) {
             PyErr_Format(PyExc_TypeError, "slide indices must be integers, not %.200s", Py_TYPE(key)->tp_name);
             return nullptr;
         }
-        const long index = PyLong_AsLong(key);
+        Ref number = Ref::steal(PyNumber_Index(key));
+        if (!number) return nullptr;
+        const long index = PyLong_AsLong(number.get());
         if (index == -1 && PyErr_Occurred()) return nullptr;
         return subscript(self, index);
     });
@@ -466,11 +468,11 @@ std::optional<std::vector<std::size_t>> resolve_indexes(PyObject* indexes, std::
     resolved.reserve(static_cast<std::size_t>(size));
     for (Py_ssize_t i = 0; i < size; ++i) {
         PyObject* item = PySequence_Fast_GET_ITEM(sequence.get(), i);
-        if (!PyLong_Check(item)) {
+        if (!PyIndex_Check(item)) {
             PyErr_Format(PyExc_TypeError, "indexes must contain ints, not %.200s", Py_TYPE(item)->tp_name);
             return std::nullopt;
         }
-        const Py_ssize_t index = PyLong_AsSsize_t(item);
+        const Py_ssize_t index = PyNumber_AsSsize_t(item, PyExc_OverflowError);
         if (index == -1 && PyErr_Occurred()) return std::nullopt;
         const auto one = resolve_index(index, count);
         if (!one) return std::nullopt;

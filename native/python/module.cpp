@@ -27,20 +27,33 @@ bool add_write_submodule(PyObject* module) {
     return PyDict_SetItemString(modules, "velmora._velmora.write", write.get()) == 0;
 }
 
+bool add_checker_functions(PyObject* module) { return PyModule_AddFunctions(module, checker_functions) == 0; }
+
+using Registration = bool (*)(PyObject* module);
+
+// The registration steps after the version and the exception type, in the
+// order the module's namespace shows them.
+constexpr Registration registrations[] = {
+    // The reading classes, then the checker's.
+    add_document_type, add_slide_types, add_shape_class, add_image_class, add_core_properties_class,
+    add_app_properties_class, add_section_class, add_comment_class, add_object_class, add_chart_classes,
+    add_diagram_class, add_checker_classes,
+    add_checker_functions,
+    // The content-model value classes.
+    add_table_classes, add_paragraph_classes, add_report_class, add_defects_class, add_presentation_classes,
+    add_author_class,
+    add_package_classes,
+    add_write_submodule,
+};
+
 PyObject* initialise() {
     Ref module = Ref::steal(PyModule_Create(&module_definition));
     if (!module) return nullptr;
     if (PyModule_AddStringConstant(module.get(), "__version__", version) != 0) return nullptr;
     PyObject* error_type = pptx_error();
     if (!error_type || PyModule_AddObjectRef(module.get(), "PptxError", error_type) != 0) return nullptr;
-    if (!add_checker_classes(module.get())) return nullptr;
-    if (PyModule_AddFunctions(module.get(), checker_functions) != 0) return nullptr;
-    if (!add_package_classes(module.get())) return nullptr;
-    if (!add_document_type(module.get()) || !add_slide_types(module.get())) return nullptr;
-    if (!add_shape_classes(module.get()) || !add_slide_value_classes(module.get()) ||
-        !add_deck_value_classes(module.get()))
-        return nullptr;
-    if (!add_write_submodule(module.get())) return nullptr;
+    for (const Registration registration : registrations)
+        if (!registration(module.get())) return nullptr;
     return module.release();
 }
 

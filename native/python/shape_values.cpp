@@ -221,21 +221,27 @@ PyObject* shape_list(const std::shared_ptr<const core::SlideContent>& content) {
     return held_list(content->shapes, content);
 }
 
-bool add_shape_classes(PyObject* module) {
+bool add_shape_class(PyObject* module) {
     return ValueClass<ShapeHeld>::add_to(module, "velmora.Shape", "One node of a slide's shape tree.",
-                                         shape_attributes, shape_repr) &&
-           ValueClass<ParagraphHeld>::add_to(module, "velmora.Paragraph", "One paragraph with its runs and bullet.",
-                                             paragraph_attributes, paragraph_repr) &&
-           ValueClass<RunHeld>::add_to(module, "velmora.Run",
-                                       "One run of a paragraph with its formatting as written; None means not set.",
-                                       run_attributes, run_repr) &&
-           ValueClass<TableHeld>::add_to(module, "velmora.Table", "A table with its cell grid, spans and merges.",
+                                         shape_attributes, shape_repr);
+}
+
+bool add_table_classes(PyObject* module) {
+    return ValueClass<TableHeld>::add_to(module, "velmora.Table", "A table with its cell grid, spans and merges.",
                                          table_attributes, table_repr) &&
            ValueClass<RowHeld>::add_to(module, "velmora.Row", "One table row.", row_attributes, row_repr) &&
            ValueClass<CellHeld>::add_to(module, "velmora.Cell",
                                         "One table cell. A cell merged into another has `h_merge` or `v_merge`\n"
                                         "set and `is_origin` false.",
                                         cell_attributes, cell_repr);
+}
+
+bool add_paragraph_classes(PyObject* module) {
+    return ValueClass<ParagraphHeld>::add_to(module, "velmora.Paragraph", "One paragraph with its runs and bullet.",
+                                             paragraph_attributes, paragraph_repr) &&
+           ValueClass<RunHeld>::add_to(module, "velmora.Run",
+                                       "One run of a paragraph with its formatting as written; None means not set.",
+                                       run_attributes, run_repr);
 }
 
 }  // namespace velmora::py

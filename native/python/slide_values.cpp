@@ -139,23 +139,37 @@ PyObject* wrap_author(core::CommentAuthor author) { return ValueClass<core::Comm
 const ImageRef* image_of(PyObject* object) { return ValueClass<ImageRef>::get_if(object); }
 const ObjectRef* object_of(PyObject* object) { return ValueClass<ObjectRef>::get_if(object); }
 
-bool add_slide_value_classes(PyObject* module) {
+bool add_image_class(PyObject* module) {
     return ValueClass<ImageRef>::add_to(module, "velmora.Image", "An image referenced from a slide.",
-                                        image_attributes, image_repr) &&
-           ValueClass<ObjectRef>::add_to(module, "velmora.EmbeddedObject",
-                                         "An embedded object (`p:oleObj`) on a slide.", object_attributes,
-                                         object_repr) &&
-           ValueClass<ChartValue>::add_to(module, "velmora.Chart", "A chart on a slide: its cached words and numbers.",
+                                        image_attributes, image_repr);
+}
+
+bool add_object_class(PyObject* module) {
+    return ValueClass<ObjectRef>::add_to(module, "velmora.EmbeddedObject", "An embedded object (`p:oleObj`) on a slide.",
+                                         object_attributes, object_repr);
+}
+
+bool add_chart_classes(PyObject* module) {
+    return ValueClass<ChartValue>::add_to(module, "velmora.Chart", "A chart on a slide: its cached words and numbers.",
                                           chart_attributes, chart_repr) &&
            ValueClass<core::Series>::add_to(module, "velmora.ChartSeries", "One series of a chart.", series_attributes,
-                                            series_repr) &&
-           ValueClass<DiagramValue>::add_to(module, "velmora.Diagram",
+                                            series_repr);
+}
+
+bool add_diagram_class(PyObject* module) {
+    return ValueClass<DiagramValue>::add_to(module, "velmora.Diagram",
                                             "A diagram (SmartArt) on a slide: `(level, text)` per node, depth-first.",
-                                            diagram_attributes, diagram_repr) &&
-           ValueClass<core::Comment>::add_to(module, "velmora.Comment",
+                                            diagram_attributes, diagram_repr);
+}
+
+bool add_comment_class(PyObject* module) {
+    return ValueClass<core::Comment>::add_to(module, "velmora.Comment",
                                              "A comment on a slide; replies follow their parent with `reply` set.",
-                                             comment_attributes, comment_repr) &&
-           ValueClass<core::CommentAuthor>::add_to(module, "velmora.CommentAuthor",
+                                             comment_attributes, comment_repr);
+}
+
+bool add_author_class(PyObject* module) {
+    return ValueClass<core::CommentAuthor>::add_to(module, "velmora.CommentAuthor",
                                                    "One comment author of either comments format.", author_attributes,
                                                    author_repr);
 }

@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "guard.hpp"
+
 namespace velmora::py {
 
 template <class Value>
@@ -75,10 +77,15 @@ public:
 
 private:
     static PyObject* get(PyObject* self, void* closure) {
-        return static_cast<const Attribute<Value>*>(closure)->get(reinterpret_cast<Object*>(self)->value);
+        return guarded(
+            [&] { return static_cast<const Attribute<Value>*>(closure)->get(reinterpret_cast<Object*>(self)->value); });
     }
-    static PyObject* represent(PyObject* self) { return repr_(reinterpret_cast<Object*>(self)->value); }
-    static PyObject* as_text(PyObject* self) { return str_(reinterpret_cast<Object*>(self)->value); }
+    static PyObject* represent(PyObject* self) {
+        return guarded([&] { return repr_(reinterpret_cast<Object*>(self)->value); });
+    }
+    static PyObject* as_text(PyObject* self) {
+        return guarded([&] { return str_(reinterpret_cast<Object*>(self)->value); });
+    }
     static void dealloc(PyObject* self) {
         PyTypeObject* type = Py_TYPE(self);
         reinterpret_cast<Object*>(self)->value.~Value();

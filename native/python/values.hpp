@@ -13,10 +13,23 @@
 
 namespace velmora::py {
 
-// Registers every value class; false with an error set on failure.
-bool add_shape_classes(PyObject* module);
-bool add_slide_value_classes(PyObject* module);
-bool add_deck_value_classes(PyObject* module);
+// Each adds its class, or the classes named, to the module; false with an
+// error set on failure.
+bool add_shape_class(PyObject* module);
+bool add_table_classes(PyObject* module);      // Table, Row, Cell
+bool add_paragraph_classes(PyObject* module);  // Paragraph, Run
+bool add_image_class(PyObject* module);
+bool add_object_class(PyObject* module);
+bool add_chart_classes(PyObject* module);  // Chart, ChartSeries
+bool add_diagram_class(PyObject* module);
+bool add_comment_class(PyObject* module);
+bool add_author_class(PyObject* module);
+bool add_section_class(PyObject* module);
+bool add_core_properties_class(PyObject* module);
+bool add_app_properties_class(PyObject* module);
+bool add_presentation_classes(PyObject* module);  // Presentation, SlideId, MasterId
+bool add_report_class(PyObject* module);
+bool add_defects_class(PyObject* module);
 
 // A list of Shape objects for the top-level shapes of `content`.
 PyObject* shape_list(const std::shared_ptr<const core::SlideContent>& content);
