@@ -2,8 +2,9 @@
 // callers do with one: every slide's text with every option, notes,
 // comments, charts, diagrams, pictures and embedded objects with their
 // bytes, sections and properties. Checks that the text of a slide is the
-// same whether taken alone or with the deck, and that the deck report is
-// the merge of the slides' reports.
+// same whether taken alone or with the deck, that the deck report is the
+// merge of the slides' reports, and that the deck's Markdown is made of the
+// slides' Markdown.
 #include <cstdint>
 #include <memory>
 #include <numeric>
@@ -49,7 +50,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto texts = document->slide_texts_at(indexes, every);
     if (!texts) __builtin_trap();
 
+    const MarkdownOptions markdown_options{.notes = true, .comments = true, .hidden_shapes = true,
+                                           .furniture = true};
+    const auto markdown = document->markdown_at(indexes, markdown_options);
+    if (!markdown) __builtin_trap();
+
     ExtractReport merged;
+    std::size_t markdown_size = 0;
     for (const std::size_t index : indexes) {
         const auto slide = document->slide(index);
         ExtractReport own;
@@ -60,8 +67,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         if (slide->text_reporting(every, own) != texts->first[index]) __builtin_trap();
         merged.merge(index, own);
+        ExtractReport ignored;
+        const std::string slide_markdown = slide->markdown(markdown_options, ignored);
+        if (!slide_markdown.empty() && markdown->first.find(slide_markdown) == std::string::npos) __builtin_trap();
+        markdown_size += slide_markdown.size();
         follow(*slide);
     }
     if (!(merged == texts->second)) __builtin_trap();
+    if (markdown->first.size() < markdown_size) __builtin_trap();
     return 0;
 }

@@ -30,6 +30,7 @@ def summary(path: str) -> list[str]:
     for slide in slides:
         lines += describe(slide)
     lines += doc.slide_texts(indexes=(0,)) + [doc.text_reporting()[0], doc[0].part]
+    lines += [doc.markdown(indexes=[0], notes=True), doc[0].markdown(images=False)]
     return lines
 
 

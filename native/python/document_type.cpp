@@ -303,6 +303,28 @@ PyObject* document_slide_texts(PyObject* self, PyObject* args, PyObject* kwargs)
     });
 }
 
+PyObject* document_markdown(PyObject* self, PyObject* args, PyObject* kwargs) {
+    return guarded([&]() -> PyObject* {
+        static const char* keywords[] = {"indexes",       "headings",  "notes",  "comments", "hidden_slides",
+                                          "hidden_shapes", "furniture", "images", nullptr};
+        PyObject* indexes = Py_None;
+        int headings = 1, notes = 0, comments = 0, hidden_slides = 1, hidden_shapes = 0, furniture = 0, images = 1;
+        if (!PyArg_ParseTupleAndKeywords(args, kwargs, "|$Oppppppp:markdown", const_cast<char**>(keywords), &indexes,
+                                         &headings, &notes, &comments, &hidden_slides, &hidden_shapes, &furniture,
+                                         &images))
+            return nullptr;
+        const core::MarkdownOptions options{headings != 0,      notes != 0,     comments != 0, hidden_slides != 0,
+                                            hidden_shapes != 0, furniture != 0, images != 0};
+        const auto resolved = resolve_indexes(indexes, slide_count(self));
+        if (!resolved) return nullptr;
+        auto markdown = on_document(self, [&](const core::Document& document) {
+            return document.markdown_at(*resolved, options);
+        });
+        if (!markdown) return raise(markdown.error());
+        return to_py(markdown->first);
+    });
+}
+
 // -- parts of the deck -------------------------------------------------------------
 
 template <class Properties>
@@ -401,6 +423,10 @@ PyMethodDef document_methods[] = {
      "slide_texts($self, *, indexes=None, " VELMORA_TEXT_OPTIONS
      ")\n--\n\nOne string per slide, in order, extracted in parallel. `indexes`\npicks slides by zero-based index "
      "(negatives count from the end) in\nthe written order."},
+    {"markdown", keywords_method(document_markdown), METH_VARARGS | METH_KEYWORDS,
+     "markdown($self, *, indexes=None, headings=True, notes=False, comments=False, hidden_slides=True, "
+     "hidden_shapes=False, furniture=False, images=True)\n--\n\nThe deck as Markdown: a heading per slide, bullets, "
+     "tables, images,\nchart tables and diagram outlines; notes and comments as block quotes on request."},
     {"core_properties", document_core_properties, METH_NOARGS,
      "core_properties($self)\n--\n\nThe Core Properties part (`docProps/core.xml`), or None when absent."},
     {"app_properties", document_app_properties, METH_NOARGS,

@@ -96,6 +96,25 @@ PyObject* slide_text(PyObject* self, PyObject* args, PyObject* kwargs) {
     });
 }
 
+PyObject* slide_markdown(PyObject* self, PyObject* args, PyObject* kwargs) {
+    return guarded([&]() -> PyObject* {
+        static const char* keywords[] = {"headings",  "notes",  "comments", "hidden_shapes",
+                                          "furniture", "images", nullptr};
+        int headings = 1, notes = 0, comments = 0, hidden_shapes = 0, furniture = 0, images = 1;
+        if (!PyArg_ParseTupleAndKeywords(args, kwargs, "|$pppppp:markdown", const_cast<char**>(keywords), &headings,
+                                         &notes, &comments, &hidden_shapes, &furniture, &images))
+            return nullptr;
+        const core::MarkdownOptions options{headings != 0,      notes != 0,     comments != 0, true,
+                                            hidden_shapes != 0, furniture != 0, images != 0};
+        auto markdown = on_slide(self, [&](core::Slide& slide) -> Result<std::string> {
+            core::ExtractReport ignored;
+            return slide.markdown(options, ignored);
+        });
+        if (!markdown) return raise(markdown.error());
+        return to_py(*markdown);
+    });
+}
+
 PyObject* slide_notes(PyObject* self, PyObject*) {
     return guarded([&]() -> PyObject* {
         auto notes = on_slide(self, [](core::Slide& slide) { return slide.notes_text(); });
@@ -273,6 +292,9 @@ PyMethodDef slide_methods[] = {
     {"text", keywords_method(slide_text), METH_VARARGS | METH_KEYWORDS,
      "text($self, *, furniture=False, hidden_shapes=False, alt_text=False, charts=True, diagrams=True)\n--\n\n"
      "The slide's text: shapes in z-order, paragraphs one per line."},
+    {"markdown", keywords_method(slide_markdown), METH_VARARGS | METH_KEYWORDS,
+     "markdown($self, *, headings=True, notes=False, comments=False, hidden_shapes=False, furniture=False, "
+     "images=True)\n--\n\nThis slide as Markdown, without a trailing newline."},
     {"notes", slide_notes, METH_NOARGS, "notes($self)\n--\n\nThe speaker notes as text, or None."},
     {"shapes", slide_shapes, METH_NOARGS,
      "shapes($self)\n--\n\nThe top-level shapes in z-order; groups carry their children."},

@@ -429,6 +429,16 @@ class Slide:
         charts: bool = True,
         diagrams: bool = True,
     ) -> str: ...
+    def markdown(
+        self,
+        *,
+        headings: bool = True,
+        notes: bool = False,
+        comments: bool = False,
+        hidden_shapes: bool = False,
+        furniture: bool = False,
+        images: bool = True,
+    ) -> str: ...
     def notes(self) -> Optional[str]: ...
     def shapes(self) -> list[Shape]: ...
     def paragraphs(self) -> list[str]: ...
@@ -507,6 +517,18 @@ class Document:
         charts: bool = True,
         diagrams: bool = True,
     ) -> list[str]: ...
+    def markdown(
+        self,
+        *,
+        indexes: Optional[Sequence[int]] = None,
+        headings: bool = True,
+        notes: bool = False,
+        comments: bool = False,
+        hidden_slides: bool = True,
+        hidden_shapes: bool = False,
+        furniture: bool = False,
+        images: bool = True,
+    ) -> str: ...
     def core_properties(self) -> Optional[CoreProperties]: ...
     def app_properties(self) -> Optional[AppProperties]: ...
     def sections(self) -> list[Section]: ...

@@ -18,6 +18,7 @@
 
 #include "core/archive/source.hpp"
 #include "core/document/extract_report.hpp"
+#include "core/document/markdown.hpp"
 #include "core/document/parallel.hpp"
 #include "core/document/text.hpp"
 #include "core/model/content.hpp"
@@ -133,6 +134,13 @@ struct Slide {
     void merge_parse_report(ExtractReport& report) const;
     // The slide's text with the options, problems recorded in `report`.
     std::string text_reporting(const TextOptions& options, ExtractReport& report) const;
+
+    // The slide as Markdown blocks joined by blank lines, without a trailing newline.
+    std::string markdown(const MarkdownOptions& options, ExtractReport& report) const;
+    // One shape's Markdown block, if it gives one (a group's children are
+    // the caller's to walk); links and image targets come from `rels`.
+    std::optional<std::string> shape_markdown(const Shape& shape, const opc::Relationships* rels, bool images,
+                                              ExtractReport& report) const;
 };
 
 class Document {
@@ -203,8 +211,19 @@ public:
                                                                               const TextOptions& options) const;
     // The deck's slide texts, blank lines between them.
     Result<std::pair<std::string, ExtractReport>> text_reporting(const TextOptions& options) const;
+    // The Markdown of the slides `indexes` names, thematic breaks between
+    // them, ending with a newline unless empty.
+    Result<std::pair<std::string, ExtractReport>> markdown_at(std::span<const std::size_t> indexes,
+                                                              const MarkdownOptions& options) const;
 
 private:
+    // render(slide, its report) for each entry of `indexes` on workers; a
+    // slide that cannot be opened renders as "" with a failed_slides entry.
+    // The strings in the order of `indexes`, the reports merged.
+    template <class Render>
+    Result<std::pair<std::vector<std::string>, ExtractReport>> render_slides_at(std::span<const std::size_t> indexes,
+                                                                                Render render) const;
+
     std::shared_ptr<const Shared> shared_;
     mutable std::optional<Package> package_;
     std::uint64_t threads_ = 0;
@@ -219,6 +238,30 @@ auto Document::map_slides_at(std::span<const std::size_t> indexes, Step step) co
         [&](const Document& document, std::size_t position) {
             return step(document, document.slide(indexes[position]));
         });
+}
+
+template <class Render>
+Result<std::pair<std::vector<std::string>, ExtractReport>> Document::render_slides_at(
+    std::span<const std::size_t> indexes, Render render) const {
+    using Rendered = std::pair<std::string, ExtractReport>;
+    auto slides = map_slides_at(indexes, [&render](const Document&, Result<Slide> slide) {
+        Rendered rendered;
+        if (slide)
+            rendered.first = render(*slide, rendered.second);
+        else
+            rendered.second.failed_slides.emplace_back(0, slide.error().to_string());
+        return rendered;
+    });
+    if (!slides) return fail(slides.error());
+
+    std::pair<std::vector<std::string>, ExtractReport> result;
+    result.first.reserve(slides->size());
+    for (std::size_t position = 0; position < slides->size(); ++position) {
+        auto& [text, report] = (*slides)[position];
+        result.second.merge(indexes[position], report);
+        result.first.push_back(std::move(text));
+    }
+    return result;
 }
 
 }  // namespace velmora::core

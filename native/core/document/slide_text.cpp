@@ -104,25 +104,9 @@ std::string Slide::text_reporting(const TextOptions& options, ExtractReport& rep
 
 Result<std::pair<std::vector<std::string>, ExtractReport>> Document::slide_texts_at(
     std::span<const std::size_t> indexes, const TextOptions& options) const {
-    using SlideText = std::pair<std::string, ExtractReport>;
-    auto texts = map_slides_at(indexes, [&options](const Document&, Result<Slide> slide) {
-        SlideText text;
-        if (slide)
-            text.first = slide->text_reporting(options, text.second);
-        else
-            text.second.failed_slides.emplace_back(0, slide.error().to_string());
-        return text;
+    return render_slides_at(indexes, [&options](const Slide& slide, ExtractReport& report) {
+        return slide.text_reporting(options, report);
     });
-    if (!texts) return fail(texts.error());
-
-    std::pair<std::vector<std::string>, ExtractReport> result;
-    result.first.reserve(texts->size());
-    for (std::size_t position = 0; position < texts->size(); ++position) {
-        auto& [text, report] = (*texts)[position];
-        result.second.merge(indexes[position], report);
-        result.first.push_back(std::move(text));
-    }
-    return result;
 }
 
 Result<std::pair<std::string, ExtractReport>> Document::text_reporting(const TextOptions& options) const {

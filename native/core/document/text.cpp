@@ -75,11 +75,13 @@ void write_tree_text(std::span<const Shape> shapes, const TextOptions& options, 
 
 }  // namespace
 
+bool has_words(const Paragraph& paragraph) {
+    return std::ranges::any_of(paragraph.runs,
+                               [](const Run& run) { return run.kind == RunKind::LineBreak || !run.text.empty(); });
+}
+
 bool has_words(const std::vector<Paragraph>& paragraphs) {
-    return std::ranges::any_of(paragraphs, [](const Paragraph& paragraph) {
-        return std::ranges::any_of(
-            paragraph.runs, [](const Run& run) { return run.kind == RunKind::LineBreak || !run.text.empty(); });
-    });
+    return std::ranges::any_of(paragraphs, [](const Paragraph& paragraph) { return has_words(paragraph); });
 }
 
 bool is_furniture(std::optional<PlaceholderKind> placeholder) {

@@ -28,7 +28,8 @@ struct TextOptions {
 // Appends the text of a chart or diagram frame, or nothing.
 using FrameText = FunctionRef<void(const Shape& frame, std::string& out)>;
 
-// Whether any run of the paragraphs has text or is a line break.
+// Whether any run of the paragraph(s) has text or is a line break.
+bool has_words(const Paragraph& paragraph);
 bool has_words(const std::vector<Paragraph>& paragraphs);
 
 // The date, slide number, footer and header placeholders.
