@@ -14,5 +14,13 @@ void check_crc(core::Package& package, Sink& sink);
 bool is_media_type(std::string_view text);
 // CTY001-CTY008, when the content types stream was read and parsed.
 void check_content_types(core::Package& package, Sink& sink);
+// REL001-REL010 and PKG001-PKG005.
+void check_relationships(core::Package& package, Sink& sink);
+// XML001-XML004.
+void check_xml_parts(core::Package& package, Sink& sink);
+// PML001-PML023.
+void check_presentationml(core::Package& package, Sink& sink);
+// CPR001-CPR004.
+void check_core_properties(core::Package& package, Sink& sink);
 
 }  // namespace velmora::check
