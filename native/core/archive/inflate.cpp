@@ -112,12 +112,20 @@ private:
 // fails, and the caller stops decoding.
 class Output {
 public:
+    // A streamed output uses all of `out` as its window, which keeps its
+    // size from call to call: zero-filling a fresh window would cost more
+    // than decoding a small part.
     Output(Bytes& out, std::size_t reserve, std::uint64_t ceiling, const ChunkConsumer* consumer)
-        : out_(out), start_(out.size()), ceiling_(ceiling), consumer_(consumer) {
-        out_.resize(start_ + (consumer ? window_capacity : reserve));
+        : out_(out), start_(consumer ? 0 : out.size()), ceiling_(ceiling), consumer_(consumer) {
+        if (!consumer)
+            out_.resize(start_ + reserve);
+        else if (out_.size() < window_capacity)
+            out_.resize(window_capacity);
         rebase(start_);
     }
-    ~Output() { out_.resize(position()); }
+    ~Output() {
+        if (!consumer_) out_.resize(position());
+    }
     Output(const Output&) = delete;
     Output& operator=(const Output&) = delete;
 
@@ -463,7 +471,8 @@ Status inflate(ByteView input, std::uint64_t expected_size, Bytes& out) {
 }
 
 Status inflate_chunks(ByteView input, std::uint64_t expected_size, ChunkConsumer consume) {
-    Bytes window;
+    // One window per thread, reused by every streamed entry.
+    thread_local Bytes window;
     return decode(input, expected_size, window, &consume);
 }
 
