@@ -37,7 +37,8 @@ using ChunkConsumer = FunctionRef<void(ByteView)>;
 Status inflate(ByteView input, std::uint64_t expected_size, Bytes& out);
 
 // The same, handing the output to `consume` through a window of bounded size
-// instead of keeping it. On failure some chunks may have been handed on.
+// instead of keeping it. On failure some chunks may have been handed on. The
+// window is the calling thread's, so `consume` must not stream another entry.
 Status inflate_chunks(ByteView input, std::uint64_t expected_size, ChunkConsumer consume);
 
 // Fills `table` from per-symbol code lengths and their per-length counts.
