@@ -158,3 +158,61 @@ def basic_deck(slides):
 
 def zip_parts(parts):
     return make_zip([(name, text.encode() if isinstance(text, str) else text) for name, text in parts.items()])
+
+
+def sound_deck():
+    """{part name: text} of a small deck that every verifier rule passes:
+    presentation, slide, layout, master, theme, presentation properties,
+    core properties and a picture, each reached by a relationship."""
+
+    def override(part, kind):
+        return f'<Override PartName="{part}" ContentType="application/vnd.openxmlformats-officedocument.{kind}"/>'
+
+    pml = NS
+    return {
+        "[Content_Types].xml": (
+            '<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">'
+            '<Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/>'
+            '<Default Extension="xml" ContentType="application/xml"/>'
+            '<Default Extension="png" ContentType="image/png"/>'
+            + override("/ppt/presentation.xml", "presentationml.presentation.main+xml")
+            + override("/ppt/slides/slide1.xml", "presentationml.slide+xml")
+            + override("/ppt/slideLayouts/slideLayout1.xml", "presentationml.slideLayout+xml")
+            + override("/ppt/slideMasters/slideMaster1.xml", "presentationml.slideMaster+xml")
+            + override("/ppt/presProps.xml", "presentationml.presProps+xml")
+            + override("/ppt/theme/theme1.xml", "theme+xml")
+            + '<Override PartName="/docProps/core.xml" '
+            'ContentType="application/vnd.openxmlformats-package.core-properties+xml"/></Types>'
+        ),
+        "_rels/.rels": rels_xml(
+            ("rId1", "officeDocument", "ppt/presentation.xml"),
+            ("rId2", "http://schemas.openxmlformats.org/package/2006/relationships/metadata/core-properties",
+             "docProps/core.xml")),
+        "ppt/presentation.xml": (
+            f'<p:presentation{pml}><p:sldMasterIdLst><p:sldMasterId id="2147483648" r:id="rId2"/>'
+            '</p:sldMasterIdLst><p:sldIdLst><p:sldId id="256" r:id="rId1"/></p:sldIdLst>'
+            '<p:sldSz cx="9144000" cy="6858000" type="screen4x3"/><p:notesSz cx="6858000" cy="9144000"/>'
+            "</p:presentation>"),
+        "ppt/_rels/presentation.xml.rels": rels_xml(
+            ("rId1", "slide", "slides/slide1.xml"), ("rId2", "slideMaster", "slideMasters/slideMaster1.xml"),
+            ("rId3", "presProps", "presProps.xml"), ("rId4", "theme", "theme/theme1.xml")),
+        "ppt/slides/slide1.xml": slide_xml(picture_shape(2, "rId2")),
+        "ppt/slides/_rels/slide1.xml.rels": rels_xml(
+            ("rId1", "slideLayout", "../slideLayouts/slideLayout1.xml"), ("rId2", "image", "../media/image1.png")),
+        "ppt/slideLayouts/slideLayout1.xml": f"<p:sldLayout{pml}><p:cSld><p:spTree/></p:cSld></p:sldLayout>",
+        "ppt/slideLayouts/_rels/slideLayout1.xml.rels": rels_xml(
+            ("rId1", "slideMaster", "../slideMasters/slideMaster1.xml")),
+        "ppt/slideMasters/slideMaster1.xml": (
+            f'<p:sldMaster{pml}><p:cSld><p:spTree/></p:cSld><p:sldLayoutIdLst>'
+            '<p:sldLayoutId id="2147483649" r:id="rId1"/></p:sldLayoutIdLst></p:sldMaster>'),
+        "ppt/slideMasters/_rels/slideMaster1.xml.rels": rels_xml(
+            ("rId1", "slideLayout", "../slideLayouts/slideLayout1.xml"), ("rId2", "theme", "../theme/theme1.xml")),
+        "ppt/presProps.xml": f"<p:presentationPr{pml}/>",
+        "ppt/theme/theme1.xml": '<a:theme xmlns:a="http://schemas.openxmlformats.org/drawingml/2006/main" name="Plain"/>',
+        "docProps/core.xml": (
+            '<cp:coreProperties xmlns:cp="http://schemas.openxmlformats.org/package/2006/metadata/core-properties"'
+            ' xmlns:dc="http://purl.org/dc/elements/1.1/" xmlns:dcterms="http://purl.org/dc/terms/"'
+            ' xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance"><dc:title>Deck</dc:title>'
+            '<dcterms:created xsi:type="dcterms:W3CDTF">2024-01-02T03:04:05Z</dcterms:created></cp:coreProperties>'),
+        "ppt/media/image1.png": b"\x89PNG",
+    }

@@ -1,5 +1,7 @@
 """The verifier's driver, report and Python face, and the container and
-content-type rules, each shown by a package crafted to break it alone."""
+content-type rules, each shown by a package crafted to break it alone (the
+other rule groups, which such bare packages also trip, are left out of those
+comparisons and tested on their own)."""
 
 import inspect
 
@@ -7,6 +9,7 @@ import pytest
 
 import velmora
 from conftest import make_zip, raw_zip
+from decks import sound_deck, zip_parts
 
 CT = "/[Content_Types].xml"
 RELS_TYPE = "application/vnd.openxmlformats-package.relationships+xml"
@@ -30,8 +33,17 @@ def package(items, **type_options):
     return make_zip([("[Content_Types].xml", types(**type_options)), *items])
 
 
+CONTAINER_GROUPS = ("ZIP", "OPC", "CTY")
+SOUND = zip_parts(sound_deck())
+
+
+def container_findings(data, **options):
+    """The findings of the container and content-type rules, in report order."""
+    return [f for f in velmora.check(data=data, **options) if f.code.startswith(CONTAINER_GROUPS)]
+
+
 def findings(data, **options):
-    return [(f.code, f.message, f.part) for f in velmora.check(data=data, **options)]
+    return [(f.code, f.message, f.part) for f in container_findings(data, **options)]
 
 
 class TestRules:
@@ -102,7 +114,7 @@ class TestPythonFace:
 
     def test_paths(self, tmp_path):
         deck = tmp_path / "deck.pptx"
-        deck.write_bytes(package([("a.xml", b"<a/>")]))
+        deck.write_bytes(SOUND)
         assert velmora.check(deck) == [] and velmora.check(str(deck)) == []
         legacy = tmp_path / "legacy.ppt"
         legacy.write_bytes(b"\xd0\xcf\x11\xe0" + bytes(508) + package([("a.xml", b"<a/>")]))
@@ -110,25 +122,28 @@ class TestPythonFace:
             velmora.check(legacy)
 
     def test_finding_text_forms(self):
-        without_part, with_part = velmora.check(data=raw_zip([{"name": "a.bin", "method": 14}]))
+        without_part, with_part = container_findings(raw_zip([{"name": "a.bin", "method": 14}]))
         assert str(without_part) == "error OPC004 [Content_Types].xml is missing [Part 2 7.3.7]"
         assert str(with_part) == "error ZIP001 /a.bin: compression method 14 [Part 2 B.4 Table B.4]"
         assert repr(with_part) == "Finding(error ZIP001 compression method 14)"
-        located = velmora.check(data=package([], extra="<Bogus/>"))[0]
+        located = container_findings(package([], extra="<Bogus/>"))[0]
         assert located.location is not None and located.location not in str(located) + repr(located)
 
 
 class TestReport:
     # A prefix (ZIP003, a warning) comes first in production order; method 14
-    # (ZIP001, an error) and the missing stream (OPC004) come later.
+    # (ZIP001, an error) and the missing stream (OPC004) come later, then
+    # the part nothing targets (REL008, a warning) and the missing main
+    # document relationship (PKG001).
     DAMAGED = raw_zip([{"name": "a.bin", "method": 14}], prefix=b"x" * 12)
 
     def test_uncapped(self):
         report = velmora.check_report(data=self.DAMAGED)
-        assert [f.code for f in report.findings] == ["OPC004", "ZIP001", "ZIP003"]
-        assert (report.errors, report.warnings, report.is_clean, report.truncated) == (2, 1, False, False)
-        assert report.codes == ["OPC004", "ZIP001", "ZIP003"]
-        assert repr(report) == "CheckReport(errors=2, warnings=1, parts_checked=0, truncated=false)"
+        codes = ["OPC004", "PKG001", "ZIP001", "REL008", "ZIP003"]
+        assert [f.code for f in report.findings] == codes
+        assert (report.errors, report.warnings, report.is_clean, report.truncated) == (3, 2, False, False)
+        assert report.codes == codes
+        assert repr(report) == "CheckReport(errors=3, warnings=2, parts_checked=0, truncated=false)"
 
     @pytest.mark.parametrize("cap, codes", [(0, []), (1, ["ZIP003"]), (2, ["ZIP001", "ZIP003"])])
     def test_cap_keeps_the_first_in_production_order(self, cap, codes):
@@ -139,9 +154,8 @@ class TestReport:
         assert report.errors == codes.count("ZIP001")
 
     def test_cap_does_not_change_the_work(self):
-        data = package([("a.xml", b"<a/>"), ("b.xml", b"<b/>")])
-        full = velmora.check_report(data=data)
-        none = velmora.check_report(data=data, max_findings=0)
+        full = velmora.check_report(data=SOUND)
+        none = velmora.check_report(data=SOUND, max_findings=0)
         assert (none.findings, none.truncated, none.parts_checked) == ([], False, full.parts_checked)
 
     def test_findings_sorted_by_severity_code_part(self):
@@ -160,14 +174,13 @@ class TestReport:
 
 
 def test_healthy_package_has_no_finding():
-    data = package(
-        [("_rels/.rels", b'<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships"/>'),
-         ("ppt/presentation.xml", b"<p/>"), ("ppt/media/a.bin", b"\x00\x01")],
-        overrides=[("/PPT/PRESENTATION.XML", "application/vnd.openxmlformats-officedocument.presentationml.presentation.main+xml")],
-    )
-    report = velmora.check_report(data=data)
+    report = velmora.check_report(data=SOUND)
     assert report.findings == []
-    assert report.parts_checked == 2  # the two XML parts the CRC pass examined
+    # The CRC pass reads the 12 XML parts and the relationships pass the 5
+    # relationships parts; the XML pass the same 12 again; the
+    # PresentationML pass the presentation part, then the 6 typed parts
+    # (the presentation among them); the core properties pass its part.
+    assert report.parts_checked == 12 + 5 + 12 + 1 + 6 + 1
 
 
 BAD_DEFLATE = {"name": "a.xml", "method": 8, "data": b"\x07", "plain": b"<a/>"}
@@ -243,14 +256,14 @@ def test_rule(data, expected):
 
 def test_unreadable_part_drops_out_without_crc_checks():
     data = with_types(BAD_DEFLATE)
-    assert velmora.check(data=data, verify_crc=False) == []
+    assert container_findings(data, verify_crc=False) == []
     checked = velmora.check_report(data=data).parts_checked
     assert velmora.check_report(data=data, verify_crc=False).parts_checked == checked - 1
 
 
 def test_problem_locations():
     data = package([], extra="<Bogus/>")
-    (finding,) = velmora.check(data=data)
+    (finding,) = container_findings(data)
     assert finding.location == f"byte {types(extra='<Bogus/>').index(b'<Bogus/>')}"
 
 
@@ -259,7 +272,7 @@ def test_millions_of_defects_are_walked_with_bounded_findings():
     entries = [{"name": f"e{i}.bin", "method": 14, "flags": 0x801} for i in range(5000)]
     report = velmora.check_report(data=raw_zip(entries), max_findings=10)
     assert len(report.findings) == 10 and report.truncated
-    assert len(velmora.check(data=raw_zip(entries), max_findings=100_000)) == 15001
+    assert len(container_findings(raw_zip(entries), max_findings=100_000)) == 15001
 
 
 def test_corpus_checks_without_raising(corpus):

@@ -4,6 +4,7 @@ import subprocess
 import sys
 
 from conftest import CONTENT_TYPES, make_zip
+from decks import sound_deck, zip_parts
 
 
 def run(*args):
@@ -40,16 +41,17 @@ def test_failures_are_reported_and_the_rest_still_listed(tmp_path):
 
 def test_check_prints_findings_and_fails_on_errors(tmp_path):
     clean = tmp_path / "clean.pptx"
-    clean.write_bytes(make_zip([("[Content_Types].xml", CONTENT_TYPES), ("a.xml", b"<a/>")]))
+    clean.write_bytes(zip_parts(sound_deck()))
     broken = tmp_path / "broken.pptx"
-    broken.write_bytes(make_zip([("a.xml", b"<a/>")]))
+    parts = sound_deck()
+    del parts["[Content_Types].xml"]
+    broken.write_bytes(zip_parts(parts))
     out = run("check", clean, broken)
     assert out.returncode == 1
-    assert out.stdout.splitlines() == [
-        f"{clean}: clean: 0 errors, 0 warnings, 1 parts checked",
-        "error OPC004 [Content_Types].xml is missing [Part 2 7.3.7]",
-        f"{broken}: not clean: 1 errors, 0 warnings, 0 parts checked",
-    ]
+    lines = out.stdout.splitlines()
+    assert lines[0] == f"{clean}: clean: 0 errors, 0 warnings, 37 parts checked"
+    assert "error OPC004 [Content_Types].xml is missing [Part 2 7.3.7]" in lines
+    assert lines[-1].startswith(f"{broken}: not clean: ")
     assert run("check", clean).returncode == 0
 
 

@@ -5,6 +5,7 @@
 #include "core/base/quote.hpp"
 #include "core/base/utf8.hpp"
 #include "groups.hpp"
+#include "rule_support.hpp"
 
 namespace velmora::check {
 namespace {
@@ -41,10 +42,6 @@ bool is_token(std::string_view text) {
         if (!alphanumeric && std::string_view("!#$%&'*+-.^_`|~").find(c) == std::string_view::npos) return false;
     }
     return true;
-}
-
-bool same_ignoring_case(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && core::opc::ascii_lowercase(a) == core::opc::ascii_lowercase(b);
 }
 
 bool is_relationships_part(std::string_view name) { return core::opc::source_of_rels(name).has_value(); }

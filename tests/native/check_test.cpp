@@ -2,6 +2,7 @@
 
 #include "check/check.hpp"
 #include "fixtures.hpp"
+#include "rule_deck.hpp"
 
 namespace velmora::check {
 namespace {
@@ -53,6 +54,16 @@ TEST(Catalogue, SixTablesInRunOrder) {
 }
 
 // Over the corpus, the container findings are what the recorded facts predict.
+TEST(CheckDriver, SoundDeckPassesEveryRule) {
+    const auto zip = testing::rules::sound_deck().zip();
+    EXPECT_EQ(testing::rules::findings_of(zip, {""}), std::vector<std::string>{});
+    auto package = core::Package::from_bytes(zip);
+    ASSERT_TRUE(package);
+    // 12 XML parts in the CRC and the XML passes, 5 relationships parts, the
+    // presentation part and then 6 typed parts, and the core properties.
+    EXPECT_EQ(check::check(*package, {}).parts_checked, 12u + 5 + 12 + 1 + 6 + 1);
+}
+
 TEST(CheckCorpus, ContainerFindingsFollowTheFacts) {
     const fs::path root = testing::corpus_dir();
     if (!fs::is_directory(root)) GTEST_SKIP() << "corpus absent: " << root;

@@ -200,6 +200,27 @@ TEST(PresentationPart, OffsetsPointAtStartTags) {
     EXPECT_EQ(presentation->warnings, expected_warnings);
 }
 
+// A notes size element is noted even when it gives no size, so that its
+// absence can be told from its being unreadable.
+TEST(PresentationPart, NotesSizeElementPresence) {
+    const struct {
+        std::string body;
+        bool present;
+        bool sized;
+    } cases[] = {
+        {"", false, false},
+        {"<p:notesSz cx=\"6858000\" cy=\"9144000\"/>", true, true},
+        {"<p:notesSz cx=\"wide\"/>", true, false},
+        {"<p:sldSz cx=\"6858000\" cy=\"9144000\"/>", false, false},
+    };
+    for (const auto& c : cases) {
+        auto presentation = Presentation::parse(deck(c.body));
+        ASSERT_TRUE(presentation) << c.body;
+        EXPECT_EQ(presentation->has_notes_size_element, c.present) << c.body;
+        EXPECT_EQ(presentation->notes_size.has_value(), c.sized) << c.body;
+    }
+}
+
 TEST(PresentationPart, Errors) {
     const std::string unclosed = std::string("<p:presentation") + declarations + "><p:sldIdLst><p:sldId r:id=\"a\"/>";
     const std::string mismatched = "<p:presentation xmlns:p=\"http://schemas.openxmlformats.org/presentationml/2006/main\">"

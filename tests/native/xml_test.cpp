@@ -115,6 +115,20 @@ TEST(XmlReader, ErrorsInBothModes) {
         {"<a xmlns='u:1' xmlns='u:2'/>", "eof", "error: duplicate default namespace declaration @0"},
         {"<a xmlns:p='u:1' xmlns:p='u:2'/>", "eof", "error: duplicate namespace declaration @0"},
         {"<a b = \"1\"/>", "eof", "eof"},
+        {"<a b=\"1\"c=\"2\"/>", "eof", "error: attributes must be separated by white space @8"},
+        {"<a 1b=\"2\"/>", "eof", "error: invalid attribute name @3"},
+        {"<a p:q:r=\"2\"/>", "eof", "error: invalid attribute name @3"},
+        {"<r Id=\"a\" Id=\"b\"/>", "eof", "error: duplicate attribute @10"},
+        {"<T ContentType=\"a/b\" ContentType=\"c/d\"/>", "eof", "error: duplicate attribute @21"},
+        {"<a xmlns:p=\"u:1\" xmlns:q=\"u:1\" p:x=\"1\" q:x=\"2\"/>", "eof", "error: duplicate attribute @39"},
+        {"<a xml:lang=\"en\" xml:lang=\"fr\"/>", "eof", "error: duplicate attribute @17"},
+        {"<a b=\"1\" foo:z=\"1\"/>", "eof", "error: undeclared namespace prefix @9"},
+        {"<a xmlns:p=\"u:1\" x=\"1\" p:x=\"2\"/>", "eof", "eof"},
+        {"<a xmlns:p=\"u:1\" xmlns:q=\"u:2\" p:x=\"1\" q:x=\"2\"/>", "eof", "eof"},
+        {"<a xmlns:s=\"" + std::string(pml_s) + "\" xmlns:t=\"" + std::string(pml_t) + "\" s:x=\"1\" t:x=\"2\"/>",
+         "eof", "eof"},
+        {"<a xmlns:p=\"u:1\"><b p:x=\"1\"/></a><!-- p is out of scope below -->", "eof", "eof"},
+        {"<a><b xmlns:p=\"u:1\"/><c p:x=\"1\"/></a>", "eof", "error: undeclared namespace prefix @24"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(last_event(c.input, false), c.lenient) << "lenient: " << c.input;

@@ -92,6 +92,7 @@ XmlStatus read_child(Reader& reader, const Event& start, Presentation& presentat
         return read_first_master(reader, "handoutMasterId", presentation.handout_master);
     if (local == "extLst") return read_extensions(reader, presentation.sections);
     if (local != "sldSz" && local != "notesSz") return {};
+    if (local == "notesSz") presentation.has_notes_size_element = true;
 
     const auto extent = read_extent(reader, start);
     if (!extent) {

@@ -54,6 +54,7 @@ struct Presentation {
     std::optional<Extent> slide_size;
     std::optional<std::string> slide_size_type;  // only with a slide size
     std::optional<Extent> notes_size;
+    bool has_notes_size_element = false;  // even one without a usable size
     std::int32_t first_slide_num = 1;
     bool rtl = false;
     std::vector<Section> sections;

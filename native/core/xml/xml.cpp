@@ -1,6 +1,8 @@
 #include "core/xml/xml.hpp"
 
 #include <cstring>
+#include <set>
+#include <tuple>
 #include <utility>
 
 #include "core/base/scan.hpp"
@@ -54,8 +56,8 @@ inline bool is_space(char c) { return c == ' ' || c == '\t' || c == '\r' || c ==
 bool is_ascii_letter(unsigned char c) { return (c | 0x20) >= 'a' && (c | 0x20) <= 'z'; }
 bool is_digit(unsigned char c) { return c >= '0' && c <= '9'; }
 
-// An XML name piece: starts with a letter, '_' or a non-ASCII byte; goes on
-// with those, digits, '-' and '.'.
+}  // namespace
+
 bool valid_name_piece(std::string_view piece) {
     if (piece.empty()) return false;
     const auto first = static_cast<unsigned char>(piece[0]);
@@ -63,6 +65,15 @@ bool valid_name_piece(std::string_view piece) {
     for (unsigned char c : piece.substr(1))
         if (!is_ascii_letter(c) && !is_digit(c) && c != '-' && c != '.' && c != '_' && c < 0x80) return false;
     return true;
+}
+
+namespace {
+
+// A name with at most one ':', each piece an XML name piece.
+bool valid_qualified_name(std::string_view name) {
+    const std::size_t colon = name.find(':');
+    if (colon == std::string_view::npos) return valid_name_piece(name);
+    return valid_name_piece(name.substr(0, colon)) && valid_name_piece(name.substr(colon + 1));
 }
 
 std::string_view trim(std::string_view text) {
@@ -237,12 +248,14 @@ std::optional<Name> Reader::lookup_prefix(std::string_view prefix) const {
 
 void Reader::bind(std::string_view prefix, std::string_view uri) {
     std::uint16_t ns = no_namespace;
+    Form form = no_form;
     std::uint32_t uri_index = 0;
     if (!uri.empty()) {
         ns = other_namespace;
         for (const KnownUri& known : known_uris) {
             if (known.uri != uri) continue;
             ns = known.ns;
+            form = known.form;
             saw_transitional_ |= known.form == transitional;
             saw_strict_ |= known.form == strict;
             break;
@@ -255,7 +268,7 @@ void Reader::bind(std::string_view prefix, std::string_view uri) {
         }
     }
     const auto index = static_cast<std::int32_t>(bindings_.size());
-    Binding binding{prefix, ns, uri_index, -1, -1, default_ns_, default_uri_index_};
+    Binding binding{prefix, ns, form, uri_index, -1, -1, default_ns_, default_uri_index_};
     if (prefix.empty()) {
         default_ns_ = ns;
         default_uri_index_ = uri_index;
@@ -292,6 +305,28 @@ XmlStatus Reader::declare_namespaces(std::string_view attrs, std::size_t offset)
         bind(prefix, attr.value);
     }
     return {};
+}
+
+std::optional<XmlError> Reader::check_attributes(std::string_view attrs) const {
+    // An attribute's identity is its expanded name: unprefixed ones are in no
+    // namespace, prefixed ones in the URI their prefix is bound to.
+    using Identity = std::tuple<std::uint16_t, std::uint8_t, std::uint32_t, std::string_view>;
+    std::set<Identity> seen;
+    for (const Attr& attr : Attrs(this, attrs)) {
+        const std::string_view prefix = attr.name.prefix();
+        if (prefix == default_declaration || (prefix.empty() && attr.name.local() == default_declaration)) continue;
+        const auto offset = static_cast<std::size_t>(attr.name.raw().data() - input_.data());
+        Identity identity{no_namespace, no_form, 0, attr.name.local()};
+        if (prefix == "xml") {
+            std::get<0>(identity) = xml_namespace;
+        } else if (!prefix.empty()) {
+            const Binding* binding = find_binding(prefix);
+            if (!binding) return XmlError{"undeclared namespace prefix", offset};
+            identity = {binding->ns, binding->form, binding->uri_index, attr.name.local()};
+        }
+        if (!seen.insert(identity).second) return XmlError{"duplicate attribute", offset};
+    }
+    return std::nullopt;
 }
 
 void Reader::pop_element() {
@@ -366,6 +401,7 @@ XmlResult<Reader::TagEnd> Reader::careful_tag_end(std::size_t from) const {
     std::size_t i = from;
     const auto unterminated = std::unexpected(XmlError{"unterminated start tag", n});
     for (;;) {
+        const std::size_t gap = i;
         while (i < n && is_space(s[i])) ++i;
         if (i >= n) return unterminated;
         if (s[i] == '>') return TagEnd{i, i + 1, false};
@@ -374,7 +410,12 @@ XmlResult<Reader::TagEnd> Reader::careful_tag_end(std::size_t from) const {
             if (s[i + 1] != '>') return std::unexpected(XmlError{"'/' must be followed by '>'", i});
             return TagEnd{i, i + 2, true};
         }
+        if (checking_ && i == gap)
+            return std::unexpected(XmlError{"attributes must be separated by white space", i});
+        const std::size_t name_start = i;
         while (i < n && !is_space(s[i]) && s[i] != '=' && s[i] != '/' && s[i] != '>') ++i;
+        if (checking_ && !valid_qualified_name(s.substr(name_start, i - name_start)))
+            return std::unexpected(XmlError{"invalid attribute name", name_start});
         while (i < n && is_space(s[i])) ++i;
         if (i >= n) return unterminated;
         if (s[i] != '=') {
@@ -504,6 +545,9 @@ void Reader::start_tag(Event& event) {
         name.ns = xml_namespace;
     } else if (checking_) {
         return fail(event, "undeclared namespace prefix", name_start);
+    }
+    if (checking_) {
+        if (auto bad = check_attributes(event.raw)) return fail(event, bad->message, bad->offset);
     }
     event.name = name;
     open_.push_back({name, bindings_before});

@@ -16,6 +16,11 @@
 
 namespace velmora::core::xml {
 
+// An XML name without a colon (an NCName, every non-ASCII byte taken as a
+// name character): a letter, '_' or non-ASCII first, then those, digits,
+// '-' and '.'.
+bool valid_name_piece(std::string_view piece);
+
 // Namespace numbers. Transitional and Strict forms of a vocabulary share one.
 enum Namespace : std::uint16_t {
     no_namespace = 0,
@@ -183,6 +188,7 @@ private:
     struct Binding {
         std::string_view prefix;  // empty for a default declaration
         std::uint16_t ns;
+        std::uint8_t form;  // tells the Strict and Transitional URIs of one number apart
         std::uint32_t uri_index;
         std::int32_t shadowed_cache;   // the first-byte cache slot's previous value
         std::int32_t shadowed_newest;  // the previous newest binding of this prefix, or -1
@@ -215,6 +221,8 @@ private:
                                                                        std::size_t name_end) const;
     XmlResult<TagEnd> careful_tag_end(std::size_t from) const;
     XmlStatus declare_namespaces(std::string_view attrs, std::size_t offset);
+    // Checking mode: a repeated attribute or an undeclared attribute prefix.
+    std::optional<XmlError> check_attributes(std::string_view attrs) const;
     void bind(std::string_view prefix, std::string_view uri);
     // The newest binding of a non-empty prefix, or null.
     const Binding* find_binding(std::string_view prefix) const;
