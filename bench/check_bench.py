@@ -6,15 +6,14 @@ per slide, the two should cost the same.
 """
 
 import io
-import pathlib
 import sys
 import time
 
 from pptx import Presentation
 
 import velmora
+from corpus import corpus_root
 
-CORPUS = pathlib.Path(__file__).resolve().parents[2] / "shared" / "corpus"
 
 
 def openable(paths):
@@ -58,9 +57,11 @@ def seconds_per_check(data, seconds):
 
 
 def main():
-    root = pathlib.Path(sys.argv[1]) if len(sys.argv) > 1 else CORPUS
+    root = corpus_root(sys.argv)
     seconds = float(sys.argv[2]) if len(sys.argv) > 2 else 3.0
     decks = openable(sorted(p for p in root.rglob("*") if p.is_file()))
+    if not decks:
+        sys.exit(f"no deck in {root} could be opened")
     size = sum(d.stat().st_size for d in decks) / 1e6
     print(f"{len(decks)} packages, {size:.1f} MB")
     for options in ({"verify_crc": True}, {"verify_crc": False}):

@@ -15,8 +15,8 @@ VELMORA_DECK_TEXT_BENCH.
 
 import os
 import pathlib
-import statistics
 import re
+import statistics
 import subprocess
 import sys
 import tempfile
@@ -26,8 +26,9 @@ import zipfile
 from pptx import Presentation
 from pptx.shapes.group import GroupShape
 
+from corpus import corpus_root
+
 REPO = pathlib.Path(__file__).resolve().parents[1]
-CORPUS = REPO.parent / "shared" / "corpus"
 BENCH = os.environ.get("VELMORA_DECK_TEXT_BENCH", REPO / "build" / "bench" / "bench" / "deck_text_bench")
 SUFFIXES = {".pptx", ".pptm", ".ppsx", ".potx"}
 
@@ -81,7 +82,7 @@ def python_pptx_seconds(deck, seconds):
 
 
 def main():
-    root = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else CORPUS)
+    root = corpus_root(sys.argv)
     seconds = sys.argv[2] if len(sys.argv) > 2 else "5"
     decks = sorted(p for p in root.rglob("*") if p.suffix.lower() in SUFFIXES and readable(p))
     total = sum(d.stat().st_size for d in decks)

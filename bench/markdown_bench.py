@@ -5,7 +5,6 @@ Document.markdown() on one worker and on every core, beside markitdown's
     python bench/markdown_bench.py [corpus-dir] [seconds]
 """
 
-import pathlib
 import sys
 import time
 import zipfile
@@ -13,8 +12,8 @@ import zipfile
 from markitdown import MarkItDown
 
 import velmora
+from corpus import corpus_root
 
-CORPUS = pathlib.Path(__file__).resolve().parents[2] / "shared" / "corpus"
 SUFFIXES = {".pptx", ".pptm", ".ppsx", ".potx"}
 
 
@@ -40,7 +39,7 @@ def readable(converter, path):
 
 
 def main():
-    root = pathlib.Path(sys.argv[1]) if len(sys.argv) > 1 else CORPUS
+    root = corpus_root(sys.argv)
     seconds = float(sys.argv[2]) if len(sys.argv) > 2 else 5.0
     converter = MarkItDown()
     decks = [p for p in sorted(root.rglob("*")) if p.suffix.lower() in SUFFIXES and readable(converter, p)]

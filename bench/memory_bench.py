@@ -13,8 +13,8 @@ import sys
 import tracemalloc
 
 import velmora
+from corpus import corpus_root
 
-CORPUS = pathlib.Path(__file__).resolve().parents[2] / "shared" / "corpus"
 SUFFIXES = {".pptx", ".pptm", ".ppsx", ".potx", ".ppt"}
 
 
@@ -57,7 +57,7 @@ def one_round(paths):
 
 
 def main():
-    root = pathlib.Path(sys.argv[1]) if len(sys.argv) > 1 else CORPUS
+    root = corpus_root(sys.argv)
     rounds = int(sys.argv[2]) if len(sys.argv) > 2 else 50
     paths = sorted(p for p in root.rglob("*") if p.suffix.lower() in SUFFIXES)
     tracemalloc.start()

@@ -19,8 +19,9 @@ import time
 
 from lxml import etree
 
+from corpus import corpus_root
+
 REPO = pathlib.Path(__file__).resolve().parents[1]
-CORPUS = REPO.parent / "shared" / "corpus"
 BENCH = os.environ.get("VELMORA_SLIDE_BENCH", REPO / "build" / "bench" / "bench" / "slide_bench")
 
 
@@ -43,7 +44,7 @@ def lxml_mb_per_second(parts, seconds):
 
 
 def main():
-    root = sys.argv[1] if len(sys.argv) > 1 else str(CORPUS)
+    root = corpus_root(sys.argv)
     seconds = sys.argv[2] if len(sys.argv) > 2 else "3"
     with tempfile.TemporaryDirectory() as folder:
         parts_file = pathlib.Path(folder) / "parts"

@@ -1,4 +1,5 @@
 import io
+import os
 import pathlib
 import sys
 import threading
@@ -7,7 +8,9 @@ import zipfile
 
 import pytest
 
-CORPUS = pathlib.Path(__file__).resolve().parents[1].parent / "shared" / "corpus"
+# The real decks: VELMORA_CORPUS when set, else ../shared/corpus beside the repository.
+DEFAULT_CORPUS = pathlib.Path(__file__).resolve().parents[2] / "shared" / "corpus"
+CORPUS = pathlib.Path(os.environ.get("VELMORA_CORPUS") or DEFAULT_CORPUS)
 
 CONTENT_TYPES = (
     b'<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">'
@@ -39,7 +42,7 @@ def corpus_files():
 def corpus():
     files = corpus_files()
     if not files:
-        pytest.skip(f"corpus absent: {CORPUS}")
+        pytest.skip(f"corpus absent: {CORPUS} (set VELMORA_CORPUS; default ../shared/corpus beside the repository)")
     return files
 
 

@@ -1,0 +1,179 @@
+"""What each subcommand does with one deck: an Outcome holding its text, its
+JSON record and the lines it reports on standard error."""
+
+import dataclasses
+import inspect
+import mimetypes
+import pathlib
+
+import velmora
+
+from .parser import MARKDOWN_SWITCHES, TEXT_SWITCHES
+
+SEVERITY_RANK = {"info": 0, "warning": 1, "error": 2}
+SEVERITY_NOUN = {"info": "info finding", "warning": "warning", "error": "error"}
+
+
+@dataclasses.dataclass
+class Outcome:
+    text: str
+    record: dict
+    messages: list = dataclasses.field(default_factory=list)
+    status: int = 0
+    opened: bool = True
+
+
+def count(number, noun):
+    return f"{number} {noun}{'' if number == 1 else 's'}"
+
+
+def fields(value):
+    """The public properties of a native object as a dict (None stays None)."""
+    if value is None:
+        return None
+    return {name: getattr(value, name) for name, member in inspect.getmembers(type(value))
+            if inspect.isdatadescriptor(member) and not name.startswith("_")}
+
+
+def switches(args, table):
+    return {flag.replace("-", "_"): getattr(args, flag.replace("-", "_")) for flag, _, _ in table}
+
+
+def open_document(deck, context):
+    return velmora.Document(deck.path, threads=context.threads)
+
+
+def text(deck, context):
+    content, report = open_document(deck, context).extract(**switches(context.args, TEXT_SWITCHES))
+    record = {"path": str(deck.path), "text": content, "warnings": report.warnings}
+    return Outcome(content + "\n" if content else "", record, messages=report.warnings)
+
+
+def markdown(deck, context):
+    content = open_document(deck, context).markdown(**switches(context.args, MARKDOWN_SWITCHES))
+    return Outcome(content, {"path": str(deck.path), "markdown": content})
+
+
+def info(deck, context):
+    document = open_document(deck, context)
+    record = {
+        "path": str(deck.path),
+        "format": document.format,
+        "slide_count": document.slide_count,
+        "slide_size": document.slide_size,
+        "titles": document.titles(),
+        "core_properties": fields(document.core_properties()),
+        "app_properties": fields(document.app_properties()),
+        "sections": [{"name": section.name, "slides": section.slides} for section in document.sections()],
+        "defects": fields(document.defects),
+    }
+    return Outcome(render_info(record), record)
+
+
+def render_info(record):
+    size = record["slide_size"]
+    lines = [
+        record["path"],
+        f"  format: {record['format']}",
+        f"  slides: {record['slide_count']}",
+        f"  slide size: {size[0]} x {size[1]} EMU ({size[0] / 360000:.2f} x {size[1] / 360000:.2f} cm)"
+        if size else "  slide size: not recorded",
+        "  titles:",
+        *(f"    {number}. {title or '(no title)'}" for number, title in enumerate(record["titles"], 1)),
+        *render_fields("core properties", record["core_properties"]),
+        *render_fields("app properties", record["app_properties"]),
+        "  sections:" if record["sections"] else "  sections: none",
+        *(f"    {section['name']}: slides {', '.join(map(str, section['slides']))}" for section in record["sections"]),
+        *render_fields("defects", record["defects"]),
+    ]
+    return "\n".join(lines) + "\n"
+
+
+def render_fields(title, values):
+    """A titled block of `name: value` lines, leaving out what is not set."""
+    if values is None:
+        return [f"  {title}: none"]
+    shown = {name: value for name, value in values.items() if value not in (None, [], "")}
+    return [f"  {title}:", *(f"    {name.replace('_', ' ')}: {value}" for name, value in shown.items())]
+
+
+def images(deck, context):
+    folder = context.images_root / deck.relative.with_suffix("")
+    written, names = [], set()
+    for slide in open_document(deck, context):
+        for image in slide.images():
+            if image.part is None:  # linked from outside the package: no bytes to write
+                continue
+            name = unused_name(f"slide{slide.number}-shape{image.shape_id}", extension(image), names)
+            names.add(name)
+            folder.mkdir(parents=True, exist_ok=True)
+            (folder / name).write_bytes(slide.image_bytes(image))
+            written.append({"file": str(folder / name), "slide": slide.number, "shape_id": image.shape_id,
+                            "part": image.part, "content_type": image.content_type})
+    record = {"path": str(deck.path), "images": written}
+    return Outcome(f"{deck.path}: {count(len(written), 'picture')} written to {folder}\n", record)
+
+
+def extension(image):
+    by_type = image.content_type and mimetypes.guess_extension(image.content_type)
+    return by_type or pathlib.PurePosixPath(image.part).suffix or ".bin"
+
+
+def unused_name(stem, suffix, taken):
+    """`stem + suffix`, numbered when a shape holds more than one picture."""
+    name, number = stem + suffix, 1
+    while name in taken:
+        number += 1
+        name = f"{stem}-{number}{suffix}"
+    return name
+
+
+def check(deck, context):
+    args = context.args
+    report = velmora.check_report(deck.path, max_findings=args.max_findings,
+                                  xml_well_formed=args.xml_well_formed, verify_crc=args.verify_crc)
+    floor = SEVERITY_RANK[args.min_severity]
+    shown = [finding for finding in report.findings if SEVERITY_RANK[finding.severity] >= floor]
+    hidden = {severity: sum(f.severity == severity for f in report.findings)
+              for severity, rank in SEVERITY_RANK.items() if rank < floor}
+    record = {"path": str(deck.path), "clean": report.is_clean, "errors": report.errors,
+              "warnings": report.warnings, "parts_checked": report.parts_checked, "truncated": report.truncated,
+              "findings": [fields(finding) for finding in shown], "hidden": hidden}
+    lines = [context.prefix(deck) + str(finding) for finding in shown] + [check_summary(deck, report, hidden)]
+    return Outcome("\n".join(lines) + "\n", record, status=1 if report.errors else 0)
+
+
+def check_summary(deck, report, hidden):
+    state = "clean" if report.is_clean else "not clean"
+    summary = (f"{deck.path}: {state}: {count(report.errors, 'error')}, {count(report.warnings, 'warning')}, "
+               f"{count(report.parts_checked, 'part')} checked (read by the rule passes)")
+    hidden_counts = [count(number, SEVERITY_NOUN[severity]) for severity, number in hidden.items() if number]
+    if hidden_counts:
+        summary += f"; hidden: {', '.join(hidden_counts)}"
+    if report.truncated:
+        summary += f"; stopped after {count(len(report.findings), 'finding')} (--max-findings)"
+    return summary
+
+
+def parts(deck, context):
+    package = velmora.Package(deck.path)
+    if context.args.rels:
+        return relationships(deck, package, context.args.rels)
+    listed = package.parts()
+    record = {"path": str(deck.path), "parts": [fields(part) for part in listed]}
+    lines = [f"{deck.path}: {count(len(listed), 'part')}"]
+    lines += [f"  {part.name}  {count(part.size, 'byte')}  {part.content_type or '(no content type)'}"
+              for part in listed]
+    return Outcome("\n".join(lines) + "\n", record)
+
+
+def relationships(deck, package, source):
+    listed = package.rels(source)
+    record = {"path": str(deck.path), "source": source, "relationships": [fields(rel) for rel in listed]}
+    lines = [f"{deck.path}: {count(len(listed), 'relationship')} of {source}"]
+    lines += [f"  {rel.id}  {rel.type.rsplit('/', 1)[-1]}  {rel.target}{'  (external)' if rel.external else ''}"
+              for rel in listed]
+    return Outcome("\n".join(lines) + "\n", record)
+
+
+COMMANDS = {"text": text, "markdown": markdown, "info": info, "images": images, "check": check, "parts": parts}

@@ -1,0 +1,120 @@
+"""The command line's arguments: one subcommand per job, each with its flags and an example."""
+
+import argparse
+
+import velmora
+
+EXIT_STATUSES = """exit status:
+  0  every deck was read (and, for check, none has an error)
+  1  check found an error in a deck
+  2  a deck could not be opened, or the command line is wrong"""
+
+# (flag name, default, help): a switch that is on by default is turned off by --no-NAME.
+TEXT_SWITCHES = [
+    ("notes", False, "add each slide's speaker notes"),
+    ("furniture", False, "add headers, footers, dates and slide numbers"),
+    ("hidden-shapes", False, "add the text of hidden shapes"),
+    ("hidden-slides", True, "leave out hidden slides"),
+    ("alt-text", False, "add the alternative text of pictures and other shapes"),
+    ("comments", False, "add the slides' comments"),
+    ("charts", True, "leave out the words and numbers of charts"),
+    ("diagrams", True, "leave out the text of diagrams (SmartArt)"),
+]
+
+MARKDOWN_SWITCHES = [
+    ("headings", True, "do not start each slide with a heading"),
+    ("notes", False, "add speaker notes as block quotes"),
+    ("comments", False, "add comments as block quotes"),
+    ("hidden-slides", True, "leave out hidden slides"),
+    ("hidden-shapes", False, "add the text of hidden shapes"),
+    ("furniture", False, "add headers, footers, dates and slide numbers"),
+    ("images", True, "leave out the image links"),
+]
+
+COMMANDS = {
+    "text": ("print the plain text of each deck",
+             "velmora text --notes talk.pptx\n  velmora text --jobs 8 -o texts/ decks/"),
+    "markdown": ("print each deck as GitHub-flavoured Markdown",
+                 "velmora markdown --notes --no-images talk.pptx > talk.md\n  velmora markdown -o md/ decks/"),
+    "info": ("print format, slide count and size, titles, properties, sections and defects",
+             "velmora info talk.pptx\n  velmora info --json decks/ > info.jsonl"),
+    "images": ("write every picture of each deck into a folder, named by slide and shape",
+               "velmora images -o pictures/ talk.pptx   # pictures/talk/slide1-shape4.png, ..."),
+    "check": ("verify each package against ECMA-376; fails when an error is found",
+              "velmora check talk.pptx\n  velmora check --min-severity error --no-crc decks/"),
+    "parts": ("list each package's parts with sizes and content types, or a part's relationships",
+              "velmora parts talk.pptx\n  velmora parts --rels /ppt/presentation.xml talk.pptx"),
+}
+
+
+def build_parser():
+    parser = argparse.ArgumentParser(
+        prog="velmora", description="Reads and verifies presentation decks (.pptx and legacy .ppt).",
+        epilog="example:\n  velmora text talk.pptx\n  velmora COMMAND --help\n\n" + EXIT_STATUSES,
+        formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--version", action="version", version=f"velmora {velmora.__version__}")
+    commands = parser.add_subparsers(dest="command", required=True, metavar="COMMAND")
+    for name, (summary, example) in COMMANDS.items():
+        command = commands.add_parser(
+            name, help=summary, description=summary[0].upper() + summary[1:] + ".",
+            epilog=f"example:\n  {example}\n\n{EXIT_STATUSES}", formatter_class=argparse.RawDescriptionHelpFormatter)
+        add_common_arguments(command, name)
+        OWN_ARGUMENTS.get(name, lambda _: None)(command)
+    return parser
+
+
+def add_common_arguments(command, name):
+    command.add_argument("paths", nargs="+", metavar="PATH",
+                         help="a deck, or a folder searched recursively for decks")
+    command.add_argument("-j", "--jobs", type=positive, default=None, metavar="N",
+                         help="decks read at once, on threads (default: one per core)")
+    command.add_argument("--json", action="store_true", help="print one JSON object per deck per line")
+    command.add_argument("-o", "--output", metavar="PATH",
+                         help=OUTPUT_HELP.get(name, "the file to write instead of standard output"))
+
+
+OUTPUT_HELP = {
+    "text": "a file, or a folder receiving one .txt per deck that mirrors the input folders",
+    "markdown": "a file, or a folder receiving one .md per deck that mirrors the input folders",
+    "images": "the folder receiving a subfolder of pictures per deck (default: the current folder)",
+}
+
+
+def add_switches(command, switches):
+    for flag, default, help_text in switches:
+        dest = flag.replace("-", "_")
+        if default:
+            command.add_argument(f"--no-{flag}", dest=dest, action="store_false", help=help_text)
+        else:
+            command.add_argument(f"--{flag}", dest=dest, action="store_true", help=help_text)
+
+
+def add_check_arguments(command):
+    command.add_argument("--max-findings", type=int, default=1000, metavar="N",
+                         help="stop after N findings per deck (default: 1000)")
+    command.add_argument("--no-crc", dest="verify_crc", action="store_false",
+                         help="skip the CRC-32 check of every ZIP entry")
+    command.add_argument("--no-xml-check", dest="xml_well_formed", action="store_false",
+                         help="skip the well-formedness check of every XML part")
+    command.add_argument("--min-severity", choices=("info", "warning", "error"), default="warning",
+                         help="hide findings below this level (default: warning; says how many were hidden)")
+
+
+def add_parts_arguments(command):
+    command.add_argument("--rels", metavar="PART",
+                         help="list the relationships of PART instead (/ for the package's own)")
+
+
+def positive(value):
+    number = int(value)
+    if number < 1:
+        raise argparse.ArgumentTypeError(f"must be at least 1, not {value}")
+    return number
+
+
+OWN_ARGUMENTS = {
+    "text": lambda command: add_switches(command, TEXT_SWITCHES),
+    "markdown": lambda command: add_switches(command, MARKDOWN_SWITCHES),
+    "check": add_check_arguments,
+    "parts": add_parts_arguments,
+}
