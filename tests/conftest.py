@@ -11,6 +11,7 @@ import pytest
 # The real decks: VELMORA_CORPUS when set, else ../shared/corpus beside the repository.
 DEFAULT_CORPUS = pathlib.Path(__file__).resolve().parents[2] / "shared" / "corpus"
 CORPUS = pathlib.Path(os.environ.get("VELMORA_CORPUS") or DEFAULT_CORPUS)
+CORPUS_ABSENT = f"corpus absent: {CORPUS} (set VELMORA_CORPUS; default ../shared/corpus beside the repository)"
 
 CONTENT_TYPES = (
     b'<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">'
@@ -42,7 +43,7 @@ def corpus_files():
 def corpus():
     files = corpus_files()
     if not files:
-        pytest.skip(f"corpus absent: {CORPUS} (set VELMORA_CORPUS; default ../shared/corpus beside the repository)")
+        pytest.skip(CORPUS_ABSENT)
     return files
 
 

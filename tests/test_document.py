@@ -9,7 +9,7 @@ import subprocess
 import pytest
 
 import velmora
-from conftest import CORPUS, in_threads, lock_released_during
+from conftest import CORPUS, CORPUS_ABSENT, in_threads, lock_released_during
 from decks import (
     basic_deck, chart_frame, presentation_xml, rels_xml, slide_name, slide_xml, text_shape, unknown_frame, zip_parts,
 )
@@ -325,7 +325,7 @@ def legacy_deck():
             continue
         if doc.slide_count and doc.text():
             return doc
-    pytest.skip(f"no legacy deck in the corpus: {CORPUS}")
+    pytest.skip(f"no legacy deck opens in the corpus: {CORPUS}" if CORPUS.is_dir() else CORPUS_ABSENT)
 
 
 class TestLegacy:
@@ -388,7 +388,7 @@ def unescape(match):
     return {"\\": "\\", "t": "\t", "n": "\n", "r": "\r", "v": "\v"}.get(escaped) or chr(int(escaped[1:], 16))
 
 
-@pytest.mark.skipif(not CORPUS.is_dir(), reason=f"corpus absent: {CORPUS}")
+@pytest.mark.skipif(not CORPUS.is_dir(), reason=CORPUS_ABSENT)
 @pytest.mark.skipif(not OUTLINE.is_file(), reason=f"native tests not built: {OUTLINE}")
 def test_corpus_text_equals_the_native_deck_text():
     compared = 0

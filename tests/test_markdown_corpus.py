@@ -8,7 +8,7 @@ import re
 import pytest
 
 import velmora
-from conftest import CORPUS
+from conftest import CORPUS, CORPUS_ABSENT
 
 markdown_it = pytest.importorskip("markdown_it")
 PACKAGES = {".pptx", ".pptm", ".ppsx", ".potx"}
@@ -18,7 +18,7 @@ NUMBER_CELL = re.compile(r"^-?\d+(\.\d+)?(E[-+]?\d+)?$|^None$")
 
 def corpus_decks(suffixes):
     if not CORPUS.is_dir():
-        pytest.skip(f"corpus absent: {CORPUS}")
+        pytest.skip(CORPUS_ABSENT)
     for path in sorted(p for p in CORPUS.rglob("*") if p.suffix.lower() in suffixes):
         try:
             yield path, velmora.Document(path)
