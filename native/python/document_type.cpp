@@ -523,9 +523,9 @@ bool add_document_type(PyObject* module) {
                                           "An open presentation.")},
             {0, nullptr},
         };
-        PyType_Spec spec = {"velmora.Document", static_cast<int>(sizeof(DocumentObject)), 0,
+        PyType_Spec type_spec = {"velmora.Document", static_cast<int>(sizeof(DocumentObject)), 0,
                             Py_TPFLAGS_DEFAULT | Py_TPFLAGS_IMMUTABLETYPE, slots};
-        document_type = PyType_FromSpec(&spec);
+        document_type = PyType_FromSpec(&type_spec);
         if (!document_type) return false;
     }
     return PyModule_AddObjectRef(module, "Document", document_type) == 0;

@@ -377,7 +377,7 @@ PyObject* iter_next(PyObject* self) {
 
 PyTypeObject* slide_iter_type = nullptr;
 
-PyTypeObject* make_type(PyType_Spec spec) { return reinterpret_cast<PyTypeObject*>(PyType_FromSpec(&spec)); }
+PyTypeObject* make_type(PyType_Spec type_spec) { return reinterpret_cast<PyTypeObject*>(PyType_FromSpec(&type_spec)); }
 
 }  // namespace
 
