@@ -156,6 +156,16 @@ def basic_deck(slides):
     return parts
 
 
+def open_deck(slides, edit=None, **options):
+    """A velmora.Document over basic_deck(slides), after `edit(parts)` when given."""
+    import velmora
+
+    parts = basic_deck(slides)
+    if edit:
+        edit(parts)
+    return velmora.Document(data=zip_parts(parts), **options)
+
+
 def zip_parts(parts):
     return make_zip([(name, text.encode() if isinstance(text, str) else text) for name, text in parts.items()])
 

@@ -11,7 +11,7 @@ import pytest
 import velmora
 from conftest import CORPUS, CORPUS_ABSENT, in_threads, lock_released_during
 from decks import (
-    basic_deck, chart_frame, presentation_xml, rels_xml, slide_name, slide_xml, text_shape, unknown_frame, zip_parts,
+    basic_deck, chart_frame, open_deck, presentation_xml, rels_xml, slide_name, slide_xml, text_shape, unknown_frame, zip_parts,
 )
 
 TEXT_OPTIONS = ("notes=False, furniture=False, hidden_shapes=False, hidden_slides=True, alt_text=False, "
@@ -19,11 +19,7 @@ TEXT_OPTIONS = ("notes=False, furniture=False, hidden_shapes=False, hidden_slide
 INDEX_DOC = ("picks slides by zero-based index (negatives count from the end) in\nthe written order.")
 
 
-def document(slides, edit=None, **options):
-    parts = basic_deck(slides)
-    if edit:
-        edit(parts)
-    return velmora.Document(data=zip_parts(parts), **options)
+document = open_deck
 
 
 def three_slides(edit=None, **options):

@@ -5,10 +5,9 @@ import inspect
 
 import pytest
 
-import velmora
 from decks import (
-    basic_deck, chart_frame, chart_xml, diagram_frame, group_shape, ole_frame, picture_shape, rels_xml, slide_name,
-    slide_rels, slide_xml, table_frame, text_shape, zip_parts,
+    chart_frame, chart_xml, diagram_frame, group_shape, ole_frame, open_deck, picture_shape, rels_xml, slide_name,
+    slide_rels, slide_xml, table_frame, text_shape,
 )
 
 TITLE = '<p:ph type="title"/>'
@@ -16,10 +15,7 @@ BODY = '<p:ph type="body" idx="1"/>'
 
 
 def deck(*slides, edit=None):
-    parts = basic_deck(list(slides))
-    if edit:
-        edit(parts)
-    return velmora.Document(data=zip_parts(parts))
+    return open_deck(list(slides), edit)
 
 
 def slide_markdown(shapes, edit=None, **options):

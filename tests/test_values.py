@@ -4,7 +4,8 @@ import pytest
 
 import velmora
 from decks import (
-    basic_deck, graphic_frame, group_shape, picture_shape, rels_xml, slide_rels, table_frame, text_shape, zip_parts,
+    basic_deck, graphic_frame, group_shape, open_deck, picture_shape, rels_xml, slide_rels, table_frame, text_shape,
+    zip_parts,
 )
 
 CLASSES = {
@@ -76,10 +77,11 @@ def test_attribute_docs(owner, attribute):
 
 
 def shapes_of(*shapes, rels=None):
-    parts = basic_deck(["".join(shapes)])
-    if rels:
-        parts[slide_rels(1)] = rels
-    return velmora.Document(data=zip_parts(parts))[0].shapes()
+    def with_rels(parts):
+        if rels:
+            parts[slide_rels(1)] = rels
+
+    return open_deck(["".join(shapes)], with_rels)[0].shapes()
 
 
 def test_shape_kinds():

@@ -1,5 +1,5 @@
 // What several rule groups share: content types reduced for comparison, the
-// "byte N" location of a finding, and the part a relationship reaches.
+// "byte N" location of a finding, and the root of a part.
 #pragma once
 
 #include <algorithm>
@@ -27,14 +27,6 @@ inline std::string_view content_type_essence(std::string_view content_type) {
 }
 
 inline std::string byte_location(std::size_t offset) { return "byte " + std::to_string(offset); }
-
-// The part an internal relationship points at, when that part exists.
-inline std::optional<std::string> existing_target(const core::Package& package, const core::opc::Relationships& rels,
-                                                  const core::opc::Relationship& relationship) {
-    auto target = rels.resolve(relationship);
-    if (!target || !package.has(*target)) return std::nullopt;
-    return target;
-}
 
 // Reads up to the first start element: the root, or nothing when the part
 // ends or breaks first.

@@ -103,8 +103,7 @@ Result<std::optional<std::string>> Document::metadata_part(RelKind kind, std::st
     if (!rels) return fail(rels.error());
     for (const opc::Relationship& relationship : (*rels)->relationships) {
         if (rel_kind_of(relationship.type) != kind) continue;
-        auto name = (*rels)->resolve(relationship);
-        if (name && package_->has(*name)) return name;
+        if (auto name = existing_target(*package_, **rels, relationship)) return name;
     }
     if (package_->has(conventional_path)) return std::optional<std::string>(conventional_path);
     return std::optional<std::string>();

@@ -30,14 +30,6 @@ Result<Document> open_compound(const Source& source) {
     return Document::from_legacy(std::move(*deck));
 }
 
-// The existing part an internal relationship names.
-std::optional<std::string> existing_target(const Package& package, const opc::Relationships& rels,
-                                           const opc::Relationship& relationship) {
-    auto name = rels.resolve(relationship);
-    if (!name || !package.has(*name)) return std::nullopt;
-    return name;
-}
-
 struct Located {
     std::string part;
     LocatedBy by;

@@ -23,8 +23,8 @@ Target package_target(const Package& package, const opc::Relationships& rels, st
         target.external = relationship->target;
         return target;
     }
-    auto name = rels.resolve(*relationship);
-    if (!name || !package.has(*name)) return target;
+    auto name = existing_target(package, rels, *relationship);
+    if (!name) return target;
     if (const auto type = package.content_type_of(*name)) target.content_type = std::string(*type);
     target.part = std::move(name);
     return target;

@@ -118,10 +118,8 @@ Result<std::string> Slide::frame_part(std::string_view rel_id) const {
     if (!package) return fail(legacy_has_no_parts());
     auto relationships = rels();
     if (!relationships) return fail(relationships.error());
-    if (const opc::Relationship* relationship = (*relationships)->get(rel_id)) {
-        auto name = (*relationships)->resolve(*relationship);
-        if (name && package->has(*name)) return std::move(*name);
-    }
+    if (const opc::Relationship* relationship = (*relationships)->get(rel_id))
+        if (auto name = existing_target(*package, **relationships, *relationship)) return std::move(*name);
     return fail(Error::missing_relationship(std::string(rel_id), part));
 }
 

@@ -128,6 +128,13 @@ void transcode_utf16(Bytes& bytes) {
 
 }  // namespace
 
+std::optional<std::string> existing_target(const Package& package, const opc::Relationships& rels,
+                                           const opc::Relationship& relationship) {
+    auto name = rels.resolve(relationship);
+    if (!name || !package.has(*name)) return std::nullopt;
+    return name;
+}
+
 bool is_compound_file(ByteView bytes) {
     static constexpr std::uint8_t signature[4] = {0xD0, 0xCF, 0x11, 0xE0};
     return bytes.size() >= 4 && std::equal(signature, signature + 4, bytes.begin());

@@ -90,6 +90,11 @@ private:
         rels_cache_;
 };
 
+// The existing part an internal relationship of `rels` points at; nothing
+// for an external relationship or a part the package does not have.
+std::optional<std::string> existing_target(const Package& package, const opc::Relationships& rels,
+                                           const opc::Relationship& relationship);
+
 // Whether bytes begin with the compound-file signature D0 CF 11 E0.
 bool is_compound_file(ByteView bytes);
 
