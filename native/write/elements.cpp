@@ -1,0 +1,87 @@
+#include <algorithm>
+
+#include "write/engine.hpp"
+#include "write/heights.hpp"
+#include "write/image.hpp"
+
+namespace velmora::write {
+
+namespace {
+
+// Explicit spacing and run sizes at `scale`; unset values stay unset.
+std::vector<Paragraph> scaled_paragraphs(std::span<const Paragraph> paragraphs, std::uint32_t scale) {
+    std::vector<Paragraph> out(paragraphs.begin(), paragraphs.end());
+    if (scale == 100) return out;
+    const auto scale_points = [&](std::optional<std::uint32_t>& points) {
+        if (points) points = Engine::scaled(*points, scale);
+    };
+    for (Paragraph& paragraph : out) {
+        scale_points(paragraph.space_before);
+        scale_points(paragraph.space_after);
+        for (Run& run : paragraph.runs) scale_points(run.size);
+    }
+    return out;
+}
+
+// The largest rectangle of the picture's aspect ratio (4:3 when unknown)
+// inside `rect`, top-aligned and centred across.
+Rect fit_picture(std::span<const std::uint8_t> bytes, Rect rect) {
+    const auto pixels = image::dimensions(bytes);
+    const Emu pixel_width = pixels ? pixels->width : 4, pixel_height = pixels ? pixels->height : 3;
+    Emu width = rect.w;
+    Emu height = saturating_mul(width, pixel_height) / pixel_width;
+    if (height > rect.h) {
+        height = rect.h;
+        width = saturating_mul(pixel_width, height) / pixel_height;
+    }
+    return {rect.x + (rect.w - width) / 2, rect.y, width, height};
+}
+
+}  // namespace
+
+void Engine::elements(const Item& item, Rect rect, std::uint32_t scale, bool first, Heights& heights,
+                      std::vector<Element>& out) const {
+    struct Visitor {
+        const Engine& engine;
+        Rect rect;
+        std::uint32_t scale;
+        bool first;
+        Heights& heights;
+        std::vector<Element>& out;
+
+        void operator()(const Item::Lines& lines) const {
+            std::vector<Paragraph> paragraphs = scaled_paragraphs(lines.paragraphs(), scale);
+            if (first) {
+                out.push_back({Element::Body{rect, std::move(paragraphs), scale}});
+            } else {
+                out.push_back({Element::TextBox{rect, std::move(paragraphs), scale}});
+            }
+        }
+        void operator()(const Item::Picture& picture) const {
+            const write::Picture& source = *picture.picture;
+            out.push_back({Element::Picture{source.data, source.description, fit_picture(source.data.bytes(), rect)}});
+        }
+        void operator()(const Item::Table& table) const {
+            Element::Table element{{}, {}, rect, Engine::scaled(engine.theme().table, scale), table.table->header};
+            Emu total = 0;
+            for (std::size_t i = 0; i < table.row_count(); ++i) {
+                element.rows.push_back(table.row(i));
+                element.row_heights.push_back(heights.row(table, i, rect.w, scale));
+                total = saturating_add(total, element.row_heights.back());
+            }
+            // A table forced onto a slide it overflows keeps to its rectangle;
+            // its rows keep their heights.
+            element.rect.h = std::min(total, rect.h);
+            out.push_back({std::move(element)});
+        }
+        void operator()(const Item::Columns& columns) const {
+            const std::vector<Rect> rects = engine.column_rects(columns.items, rect);
+            for (std::size_t i = 0; i < columns.items.size(); ++i) {
+                engine.elements(columns.items[i], rects[i], scale, false, heights, out);
+            }
+        }
+    };
+    std::visit(Visitor{*this, rect, scale, first, heights, out}, item.content);
+}
+
+}  // namespace velmora::write

@@ -1,0 +1,168 @@
+#include "write/metrics.hpp"
+
+#include <algorithm>
+#include <array>
+#include <initializer_list>
+#include <string>
+
+#include "core/base/utf8.hpp"
+#include "write/width_tables.hpp"
+
+namespace velmora::write {
+
+namespace {
+
+bool contains_any(std::string_view text, std::initializer_list<std::string_view> needles) {
+    return std::ranges::any_of(needles, [&](std::string_view needle) { return text.find(needle) != text.npos; });
+}
+
+bool is_wide(char32_t c) {
+    return (c >= 0x1100 && c <= 0x11FF) || (c >= 0x2E80 && c <= 0xA0CF) || (c >= 0xAC00 && c <= 0xD7A3) ||
+           (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFF00 && c <= 0xFF60) || (c >= 0x20000 && c <= 0x3FFFF);
+}
+
+// What line counting walks: pieces of text, each measured one way.
+template <class Pieces>
+class CharCursor {
+public:
+    struct Char {
+        Emu advance;  // thousandths of a point
+        bool space;
+    };
+
+    explicit CharCursor(const Pieces& pieces) : pieces_(pieces) { settle(); }
+
+    bool at_end() const { return piece_ == pieces_.size(); }
+    bool at_space() const { return core::is_white_space(core::decode_code_point(text_, offset_).first); }
+
+    Char next() {
+        const auto [c, length] = core::decode_code_point(text_, offset_);
+        offset_ += length;
+        const Char out{Emu{char_width(metrics_.face, metrics_.bold, c)} * metrics_.size, core::is_white_space(c)};
+        settle();
+        return out;
+    }
+
+private:
+    // Moves past finished and empty pieces.
+    void settle() {
+        while (piece_ < pieces_.size() && offset_ >= text_.size()) {
+            if (started_) ++piece_;
+            started_ = true;
+            offset_ = 0;
+            if (piece_ == pieces_.size()) return;
+            text_ = pieces_.text(piece_);
+            metrics_ = pieces_.metrics(piece_);
+            metrics_.size = std::max<std::uint32_t>(metrics_.size, 1);
+        }
+    }
+
+    const Pieces& pieces_;
+    std::size_t piece_ = 0;
+    bool started_ = false;
+    std::string_view text_;
+    std::size_t offset_ = 0;
+    RunMetrics metrics_;
+};
+
+// Lays out segments of consecutive spaces or non-spaces across pieces: a
+// space segment at the start of a line is dropped; a word that does not fit
+// after other text starts a new line, and a word wider than the line breaks
+// between characters. Walks the text once, and a too-wide word twice.
+template <class Pieces>
+std::uint64_t count_lines(const Pieces& pieces, Emu width) {
+    const Emu available =
+        saturating_add(saturating_mul(std::max<Emu>(width, 1), 1000), emu_per_point - 1) / emu_per_point;
+    std::uint64_t lines = 1;
+    Emu line = 0;
+    CharCursor cursor(pieces);
+    while (!cursor.at_end()) {
+        const bool space = cursor.at_space();
+        const CharCursor word_start = cursor;
+        Emu segment = 0;
+        while (!cursor.at_end() && cursor.at_space() == space) segment = saturating_add(segment, cursor.next().advance);
+        if (space) {
+            if (line > 0) line = saturating_add(line, segment);
+            continue;
+        }
+        if (line > 0 && saturating_add(line, segment) > available) {
+            ++lines;
+            line = 0;
+        }
+        if (segment <= available) {
+            line = saturating_add(line, segment);
+            continue;
+        }
+        for (CharCursor each = word_start; !each.at_end() && !each.at_space();) {
+            const Emu advance = each.next().advance;
+            if (line > 0 && saturating_add(line, advance) > available) {
+                ++lines;
+                line = 0;
+            }
+            line = saturating_add(line, advance);
+        }
+    }
+    return lines;
+}
+
+struct RunPieces {
+    std::span<const Run> runs;
+    core::FunctionRef<RunMetrics(const Run&)> measure;
+    std::size_t size() const { return runs.size(); }
+    std::string_view text(std::size_t i) const { return runs[i].text; }
+    RunMetrics metrics(std::size_t i) const { return measure(runs[i]); }
+};
+
+struct TextPiece {
+    std::string_view content;
+    RunMetrics measured;
+    std::size_t size() const { return 1; }
+    std::string_view text(std::size_t) const { return content; }
+    RunMetrics metrics(std::size_t) const { return measured; }
+};
+
+constexpr std::array<std::uint32_t, 6> line_height_factors = {1221, 1172, 1150, 1150, 1133, 1270};
+
+}  // namespace
+
+Face Face::for_font(std::string_view name) {
+    std::string lower(name);
+    for (char& c : lower) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    if (contains_any(lower, {"mono", "menlo", "consolas", "courier", "code"})) return {monospace};
+    if (contains_any(lower, {"georgia", "gelasio"})) return {georgia};
+    if (contains_any(lower, {"cambria", "caladea"})) return {cambria};
+    if (contains_any(lower, {"calibri", "carlito"})) return {calibri};
+    if (contains_any(lower, {"times", "garamond", "palatino", "baskerville", "book", "charter"})) return {serif};
+    if (contains_any(lower, {"serif"}) && !contains_any(lower, {"sans"})) return {serif};
+    return {sans_serif};
+}
+
+std::uint32_t Face::line_height_factor() const { return line_height_factors[family]; }
+
+std::uint32_t char_width(Face face, bool bold, char32_t c) {
+    if (c < 32) return 0;
+    if (c > 255 && is_wide(c)) return 1000;
+    if (face.family == Face::monospace) return 600;
+    const std::size_t table = face.family == Face::georgia ? 8 + bold : 2 * face.family + bold;
+    return proportional_widths[table][c > 255 ? 'n' - 32 : c - 32];
+}
+
+Emu line_height(Face face, std::uint32_t size) {
+    return Emu{face.line_height_factor()} * std::max<std::uint32_t>(size, 1) * 1143000 / 100000;
+}
+
+Emu table_line_height(Face face, std::uint32_t size) {
+    return Emu{face.line_height_factor()} * size * 1270000 / 100000;
+}
+
+std::uint64_t line_count(std::span<const Run> runs, Emu width, core::FunctionRef<RunMetrics(const Run&)> measure) {
+    return count_lines(RunPieces{runs, measure}, width);
+}
+
+std::uint64_t line_count(std::string_view text, RunMetrics metrics, Emu width) {
+    return count_lines(TextPiece{text, metrics}, width);
+}
+
+}  // namespace velmora::write

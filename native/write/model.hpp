@@ -1,0 +1,150 @@
+// The deck model the writer builds packages from: plain data, separate from
+// the reading side's model. Positions and sizes are EMU (units.hpp); font
+// sizes and paragraph spacing are whole points.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "write/background.hpp"
+#include "write/color.hpp"
+#include "write/layouts.hpp"
+#include "write/shared_bytes.hpp"
+#include "write/theme.hpp"
+#include "write/units.hpp"
+
+namespace velmora::write {
+
+enum class Align : std::uint8_t { left, center, right, justify };
+
+std::optional<Align> parse_align(std::string_view name);
+std::string_view align_name(Align align);
+
+struct Run {
+    std::string text;
+    bool bold = false;
+    bool italic = false;
+    bool underline = false;
+    bool strike = false;
+    std::optional<std::uint32_t> size;
+    std::optional<Color> color;
+    std::optional<std::string> font;
+    std::optional<std::string> link;
+
+    bool operator==(const Run&) const = default;
+};
+
+struct Paragraph {
+    std::vector<Run> runs;
+    std::uint8_t level = 0;
+    bool bullet = false;
+    Align align = Align::left;
+    std::optional<std::uint32_t> space_before;
+    std::optional<std::uint32_t> space_after;
+
+    bool operator==(const Paragraph&) const = default;
+};
+
+using Rows = std::vector<std::vector<std::string>>;
+
+struct Table {
+    Rows rows;
+    bool header = true;
+
+    bool operator==(const Table&) const = default;
+};
+
+struct Picture {
+    SharedBytes data;
+    std::optional<std::string> description;
+
+    bool operator==(const Picture&) const = default;
+};
+
+// Content the layout engine places below the body.
+struct Block {
+    using Lines = std::vector<Paragraph>;
+    // Blocks set side by side; they may nest.
+    struct Columns {
+        std::vector<Block> blocks;
+        bool operator==(const Columns&) const = default;
+    };
+
+    std::variant<Lines, Picture, Table, Columns> content;
+
+    bool operator==(const Block&) const = default;
+};
+
+// Content at a fixed position.
+struct Shape {
+    struct TextBox {
+        Rect rect;
+        std::vector<Paragraph> paragraphs;
+        bool operator==(const TextBox&) const = default;
+    };
+    struct Picture {
+        Rect rect;
+        SharedBytes data;
+        std::string name;
+        std::optional<std::string> description;
+        bool operator==(const Picture&) const = default;
+    };
+    struct Table {
+        Rect rect;
+        Rows rows;
+        bool header = true;
+        bool operator==(const Table&) const = default;
+    };
+
+    std::variant<TextBox, Picture, Table> content;
+
+    bool operator==(const Shape&) const = default;
+};
+
+struct Slide {
+    std::optional<std::string> title;
+    std::optional<std::string> subtitle;
+    std::optional<Layout> layout;
+    std::optional<std::string> notes;
+    bool hidden = false;
+    std::optional<Background> background;
+    bool inverted = false;
+    std::vector<Paragraph> body;
+    std::vector<Block> blocks;
+    std::vector<Shape> shapes;
+
+    // Appends a fixed picture named "Picture N", N counting the shapes
+    // already on the slide plus one.
+    Slide& picture(SharedBytes data, Rect rect);
+
+    bool operator==(const Slide&) const = default;
+};
+
+struct Metadata {
+    std::optional<std::string> title;
+    std::string creator = "velmora";
+    std::optional<std::string> subject;
+    std::optional<std::string> keywords;
+    // W3C date-time for both created and modified; fixed so that two saves
+    // of one deck give the same bytes.
+    std::string timestamp = "2000-01-01T00:00:00Z";
+
+    bool operator==(const Metadata&) const = default;
+};
+
+struct Presentation {
+    SlideSize size;
+    Metadata metadata;
+    Theme theme = *Theme::preset("office");
+    std::vector<Slide> slides;
+};
+
+// "widescreen" or "16:9", "standard" or "4:3".
+std::optional<SlideSize> named_size(std::string_view name);
+
+}  // namespace velmora::write
