@@ -10,7 +10,8 @@ constexpr std::uint32_t root = 1;
 
 }  // namespace
 
-Huffman::Huffman(std::uint32_t symbols) : nodes_(2 * symbols), leaf_(symbols) {
+Huffman::Huffman(std::uint32_t symbols)
+    : nodes_(2 * symbols), leaf_(symbols), cost_(symbols), cost_generation_(symbols, 0) {
     for (std::uint32_t i = 1; i < symbols; ++i) {
         nodes_[i].left = 2 * i;
         nodes_[i].right = 2 * i + 1;
@@ -55,6 +56,7 @@ void Huffman::relink(std::uint32_t node) {
 }
 
 void Huffman::update(std::uint32_t node) {
+    ++generation_;
     while (node != root) {
         const std::uint32_t weight = nodes_[node].weight;
         if (nodes_[node - 1].weight == weight) {
@@ -90,9 +92,13 @@ void Huffman::write(BitWriter& out, std::uint32_t symbol) {
 }
 
 std::uint32_t Huffman::cost(std::uint32_t symbol) const {
-    std::uint32_t depth = 0;
-    for (std::uint32_t node = leaf_[symbol]; node != root; node = nodes_[node].parent) ++depth;
-    return depth * 65536;
+    if (cost_generation_[symbol] != generation_) {
+        std::uint32_t depth = 0;
+        for (std::uint32_t node = leaf_[symbol]; node != root; node = nodes_[node].parent) ++depth;
+        cost_[symbol] = depth * 65536;
+        cost_generation_[symbol] = generation_;
+    }
+    return cost_[symbol];
 }
 
 }  // namespace velmora::fonts

@@ -40,6 +40,10 @@ private:
     std::vector<Node> nodes_;         // index 0 unused
     std::vector<std::uint32_t> leaf_; // symbol -> its leaf's position
     std::vector<bool> path_;          // scratch for `write`
+    // Costs stay valid until the next update; encoders ask for many between two.
+    std::uint64_t generation_ = 1;
+    mutable std::vector<std::uint32_t> cost_;
+    mutable std::vector<std::uint64_t> cost_generation_;
 };
 
 }  // namespace velmora::fonts

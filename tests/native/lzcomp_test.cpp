@@ -132,7 +132,9 @@ TEST(Lzcomp, CopiesStayWithinTheirLimits) {
         const auto decoded = lzcomp_decode(packed(input));
         ASSERT_TRUE(decoded.has_value());
         for (const Coded& item : decoded->items) {
-            if (item.kind == Coded::copy) EXPECT_LE(item.distance, 8u);
+            if (item.kind == Coded::copy) {
+                EXPECT_LE(item.distance, 8u);
+            }
         }
     }
     // A two-byte repeat 512 or more back is never a copy.
