@@ -67,15 +67,17 @@ std::string hex(std::span<const std::uint8_t> bytes) {
     return out;
 }
 
-// Fixed pitch, else the PANOSE family kind and serif style.
+// Fixed pitch with the modern family; else variable pitch (2) with the
+// family the PANOSE kind and serif style give.
 std::uint8_t pitch_family(const FontInfo& info) {
     if (info.fixed_pitch) return 49;
     const std::uint8_t kind = info.panose[0], serif = info.panose[1];
-    if (kind == 2 && serif >= 2 && serif <= 10) return 2 + 16;
-    if (kind == 2 && serif >= 11 && serif <= 15) return 32;
-    if (kind == 3) return 64;
-    if (kind == 4) return 80;
-    return 0;
+    std::uint8_t family = 0;
+    if (kind == 2 && serif >= 2 && serif <= 10) family = 16;
+    if (kind == 2 && serif >= 11 && serif <= 15) family = 32;
+    if (kind == 3) family = 64;
+    if (kind == 4) family = 80;
+    return static_cast<std::uint8_t>(2 + family);
 }
 
 constexpr std::string_view slot_names[] = {"regular", "bold", "italic", "bold italic"};

@@ -43,8 +43,8 @@ std::uint32_t Engine::scaled(std::uint64_t points, std::uint32_t scale) {
     return static_cast<std::uint32_t>(std::clamp<std::uint64_t>(value, 1, UINT32_MAX));
 }
 
-std::uint32_t Engine::level_size(std::uint8_t level) const {
-    const auto less = [&](std::uint32_t by) { return theme_.body > by ? theme_.body - by : 0; };
+std::uint32_t level_size(const Theme& theme, std::uint8_t level) {
+    const auto less = [&](std::uint32_t by) { return theme.body > by ? theme.body - by : 0; };
     return std::max({less(4u * level), less(10), 1u});
 }
 

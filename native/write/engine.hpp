@@ -129,6 +129,9 @@ struct Planned {
     Layout layout = Layout::blank;
 };
 
+// The default size of body text at an outline level, in points.
+std::uint32_t level_size(const Theme& theme, std::uint8_t level);
+
 class Heights;
 
 class Engine {
@@ -167,7 +170,7 @@ public:
     // Scaling a size or spacing in points.
     static std::uint32_t scaled(std::uint64_t points, std::uint32_t scale);
     // The default size of body text at an outline level.
-    std::uint32_t level_size(std::uint8_t level) const;
+    std::uint32_t level_size(std::uint8_t level) const { return write::level_size(theme_, level); }
 
     const Theme& theme() const { return theme_; }
     Face body_face() const { return body_face_; }

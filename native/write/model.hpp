@@ -13,6 +13,7 @@
 
 #include "write/background.hpp"
 #include "write/color.hpp"
+#include "write/error.hpp"
 #include "write/layouts.hpp"
 #include "write/shared_bytes.hpp"
 #include "write/theme.hpp"
@@ -142,6 +143,12 @@ struct Presentation {
     Metadata metadata;
     Theme theme = *Theme::preset("office");
     std::vector<Slide> slides;
+
+    // The `.pptx` bytes.
+    Result<std::vector<std::uint8_t>> to_bytes() const;
+    // Writes the deck to `path`, replacing any file there only once the new
+    // one is complete.
+    Result<void> save(const std::string& path) const;
 };
 
 // "widescreen" or "16:9", "standard" or "4:3".

@@ -393,7 +393,7 @@ TEST(EmbeddedFamilies, GroupsFilesByFamilyAndStyle) {
     EXPECT_EQ(sans.name, "Sans");
     EXPECT_EQ(sans.slots, (std::array<std::optional<std::size_t>, 4>{3, 2, 0, 5}));
     EXPECT_EQ(sans.panose, "020BAB0000000000000F");
-    EXPECT_EQ(sans.pitch_family, 32);
+    EXPECT_EQ(sans.pitch_family, 34);
     const EmbeddedFamily& serif = (*families)[1];
     EXPECT_EQ(serif.name, "Serif");
     EXPECT_EQ(serif.slots, (std::array<std::optional<std::size_t>, 4>{1, std::nullopt, std::nullopt, 4}));
@@ -406,8 +406,9 @@ TEST(EmbeddedFamilies, PitchAndFamilyFromPanose) {
         bool fixed;
         std::uint8_t expected;
     } cases[] = {
-        {2, 2, false, 18},  {2, 10, false, 18}, {2, 11, false, 32}, {2, 15, false, 32}, {2, 1, false, 0},
-        {2, 16, false, 0},  {3, 0, false, 64},  {4, 7, false, 80},  {5, 2, false, 0},   {0, 0, false, 0},
+        // Variable pitch (2) and the family: roman 16, swiss 32, script 64, decorative 80.
+        {2, 2, false, 18},  {2, 10, false, 18}, {2, 11, false, 34}, {2, 15, false, 34}, {2, 1, false, 2},
+        {2, 16, false, 2},  {3, 0, false, 66},  {4, 7, false, 82},  {5, 2, false, 2},   {0, 0, false, 2},
         {2, 2, true, 49},   {0, 0, true, 49},
     };
     for (const auto& c : cases) {

@@ -1,0 +1,209 @@
+#include "write/fragments.hpp"
+
+#include <algorithm>
+
+#include "write/xml_constants.hpp"
+#include "write/xml_text.hpp"
+
+namespace velmora::write {
+
+std::string Rels::add(std::string type, std::string target) {
+    entries_.push_back({"rId" + std::to_string(entries_.size() + 1), std::move(type), std::move(target)});
+    return entries_.back().id;
+}
+
+std::string Rels::add_once(std::string type, std::string target) {
+    for (const Entry& entry : entries_) {
+        if (entry.type == type && entry.target == target) return entry.id;
+    }
+    return add(std::move(type), std::move(target));
+}
+
+namespace parts {
+
+namespace {
+
+std::string number(std::int64_t value) { return std::to_string(value); }
+
+std::vector<std::uint8_t> bytes_of(std::string_view text) { return {text.begin(), text.end()}; }
+
+std::string paragraph_properties(const Paragraph& paragraph, bool explicit_bullets) {
+    std::string attributes, children;
+    const std::string level = number(paragraph.level);
+    if (explicit_bullets) {
+        if (paragraph.bullet) {
+            attributes = " marL=\"" + number(paragraph.level * 457200 + 228600) + "\" lvl=\"" + level +
+                         "\" indent=\"-228600\"";
+        } else if (paragraph.level > 0) {
+            attributes = " lvl=\"" + level + "\"";
+        }
+    } else if (paragraph.bullet) {
+        if (paragraph.level > 0) attributes = " lvl=\"" + level + "\"";
+    } else {
+        attributes = " marL=\"" + number(paragraph.level * 457200) + "\" lvl=\"" + level + "\" indent=\"0\"";
+    }
+    static constexpr std::string_view alignments[] = {"", " algn=\"ctr\"", " algn=\"r\"", " algn=\"just\""};
+    const std::string_view align = alignments[static_cast<std::size_t>(paragraph.align)];
+    if (paragraph.space_before) {
+        children += "<a:spcBef><a:spcPts val=\"" + number(std::int64_t{*paragraph.space_before} * 100) + "\"/></a:spcBef>";
+    }
+    if (paragraph.space_after) {
+        children += "<a:spcAft><a:spcPts val=\"" + number(std::int64_t{*paragraph.space_after} * 100) + "\"/></a:spcAft>";
+    }
+    if (explicit_bullets ? paragraph.bullet : !paragraph.bullet) {
+        children += paragraph.bullet ? std::string(xml::bullet) : "<a:buNone/>";
+    }
+    if (attributes.empty() && align.empty() && children.empty()) return {};
+    if (children.empty()) return "<a:pPr" + attributes + std::string(align) + "/>";
+    return "<a:pPr" + attributes + std::string(align) + ">" + children + "</a:pPr>";
+}
+
+std::string run_xml(const Run& run, Rels& rels, bool inverted) {
+    std::string properties = "<a:rPr lang=\"en-US\"";
+    if (run.size) properties += " sz=\"" + number(std::int64_t{*run.size} * 100) + "\"";
+    if (run.bold) properties += " b=\"1\"";
+    if (run.italic) properties += " i=\"1\"";
+    if (run.underline) properties += " u=\"sng\"";
+    if (run.strike) properties += " strike=\"sngStrike\"";
+    properties += " dirty=\"0\"";
+    std::string children;
+    if (run.color) children += "<a:solidFill>" + style::color_xml(*run.color, inverted) + "</a:solidFill>";
+    if (run.font) children += "<a:latin typeface=\"" + xml::attr(*run.font) + "\"/>";
+    if (run.link) {
+        children += "<a:hlinkClick r:id=\"" + rels.add_once(xml::rel_type("hyperlink"), *run.link) + "\"/>";
+    }
+    properties += children.empty() ? "/>" : ">" + children + "</a:rPr>";
+    return "<a:r>" + properties + "<a:t>" + xml::text(run.text) + "</a:t></a:r>";
+}
+
+}  // namespace
+
+PartOut rels_part(std::string_view source, const Rels& rels) {
+    std::string out(xml::declaration);
+    out += "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">";
+    for (const Rels::Entry& entry : rels.entries()) {
+        const bool external = entry.target.find("://") != std::string::npos || entry.type.ends_with("/hyperlink");
+        out += "<Relationship Id=\"" + entry.id + "\" Type=\"" + entry.type + "\" Target=\"" + xml::attr(entry.target) +
+               "\"" + (external ? " TargetMode=\"External\"" : "") + "/>";
+    }
+    out += "</Relationships>";
+    const std::size_t slash = source.rfind('/');
+    const std::string_view folder = slash == std::string_view::npos ? "" : source.substr(0, slash + 1);
+    const std::string_view file = slash == std::string_view::npos ? source : source.substr(slash + 1);
+    return {std::string(folder) + "_rels/" + std::string(file) + ".rels", bytes_of(out), true};
+}
+
+std::optional<std::string> Ctx::add_media(const SharedBytes& bytes) {
+    const auto format = ImageFormat::sniff(bytes.bytes());
+    if (!format) return std::nullopt;
+    const std::string file = "image" + number(static_cast<std::int64_t>(media.size() + 1)) + "." +
+                             std::string(format->extension());
+    media.push_back({"ppt/media/" + file, bytes, *format});
+    return "../media/" + file;
+}
+
+Result<std::string> Ctx::background_xml(const std::optional<Background>& background, Rels& rels) {
+    if (!background) return "<p:bg><p:bgRef idx=\"1001\"><a:schemeClr val=\"bg1\"/></p:bgRef></p:bg>";
+    std::string picture_id;
+    if (const auto* picture = std::get_if<Background::Picture>(&background->fill)) {
+        const auto target = add_media(picture->data);
+        if (!target) return fail(Error::unsupported_background_picture());
+        picture_id = rels.add(xml::rel_type("image"), *target);
+    }
+    return style::bg_xml(*background, picture_id, inverted);
+}
+
+std::string transform(const Rect& rect) {
+    return "<a:xfrm><a:off x=\"" + number(rect.x) + "\" y=\"" + number(rect.y) + "\"/><a:ext cx=\"" + number(rect.w) +
+           "\" cy=\"" + number(rect.h) + "\"/></a:xfrm>";
+}
+
+std::string paragraphs_xml(std::span<const Paragraph> paragraphs, bool explicit_bullets, Rels& rels, bool inverted) {
+    if (paragraphs.empty()) return "<a:p><a:endParaRPr lang=\"en-US\"/></a:p>";
+    std::string out;
+    for (const Paragraph& paragraph : paragraphs) {
+        out += "<a:p>" + paragraph_properties(paragraph, explicit_bullets);
+        for (const Run& run : paragraph.runs) out += run_xml(run, rels, inverted);
+        out += "</a:p>";
+    }
+    return out;
+}
+
+std::string placeholder_sp(std::uint32_t id, std::string_view name, std::string_view placeholder,
+                           const std::optional<Rect>& rect, std::string_view body_properties,
+                           std::string_view paragraphs) {
+    const std::string shape_properties =
+        rect ? "<p:spPr>" + transform(*rect) + "<a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom></p:spPr>" : "<p:spPr/>";
+    return "<p:sp><p:nvSpPr><p:cNvPr id=\"" + number(id) + "\" name=\"" + xml::attr(name) +
+           "\"/><p:cNvSpPr><a:spLocks noGrp=\"1\"/></p:cNvSpPr><p:nvPr>" + std::string(placeholder) +
+           "</p:nvPr></p:nvSpPr>" + shape_properties + "<p:txBody>" + std::string(body_properties) +
+           std::string(paragraphs) + "</p:txBody></p:sp>";
+}
+
+std::string plain_paragraph(std::string_view text, std::optional<std::uint32_t> size) {
+    const std::string size_attribute = size ? " sz=\"" + number(std::int64_t{*size} * 100) + "\"" : "";
+    return "<a:p><a:r><a:rPr lang=\"en-US\"" + size_attribute + " dirty=\"0\"/><a:t>" + xml::text(text) +
+           "</a:t></a:r></a:p>";
+}
+
+std::string prompt_paragraph(std::string_view text) {
+    return "<a:p><a:r><a:rPr lang=\"en-US\"/><a:t>" + xml::text(text) + "</a:t></a:r><a:endParaRPr lang=\"en-US\"/></a:p>";
+}
+
+Result<std::string> picture_xml(Ctx& ctx, Rels& rels, std::uint32_t id, std::string_view name,
+                                const std::optional<std::string>& description, const SharedBytes& bytes,
+                                const Rect& rect) {
+    ++ctx.pictures;
+    const auto target = ctx.add_media(bytes);
+    if (!target) return fail(Error::unsupported_picture(ctx.pictures));
+    const std::string embed = rels.add(xml::rel_type("image"), *target);
+    const std::string descr = description ? " descr=\"" + xml::attr(*description) + "\"" : "";
+    return "<p:pic><p:nvPicPr><p:cNvPr id=\"" + number(id) + "\" name=\"" + xml::attr(name) + "\"" + descr +
+           "/><p:cNvPicPr><a:picLocks noChangeAspect=\"1\"/></p:cNvPicPr><p:nvPr/></p:nvPicPr><p:blipFill><a:blip "
+           "r:embed=\"" + embed + "\"/><a:stretch><a:fillRect/></a:stretch></p:blipFill><p:spPr>" + transform(rect) +
+           "<a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom></p:spPr></p:pic>";
+}
+
+Result<std::string> table_xml(std::uint32_t id, const Rows& rows, bool header, const Rect& rect,
+                              std::span<const Emu> row_heights, std::uint32_t size) {
+    const std::size_t columns = rows.empty() ? 0 : rows.front().size();
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        if (rows[r].size() != columns) return fail(Error::table_shape(r, rows[r].size(), columns));
+    }
+    if (columns == 0) return fail(Error::invalid("a table needs at least one row of at least one cell"));
+    std::string table = "<a:tbl><a:tblPr firstRow=\"" + std::string(header ? "1" : "0") + "\" bandRow=\"0\"/><a:tblGrid>";
+    const std::string column_width = number(rect.w / static_cast<Emu>(columns));
+    for (std::size_t c = 0; c < columns; ++c) table += "<a:gridCol w=\"" + column_width + "\"/>";
+    table += "</a:tblGrid>";
+    const std::string text_size = number(std::int64_t{size} * 100);
+    static constexpr std::string_view open_borders =
+        "<a:lnL><a:noFill/></a:lnL><a:lnR><a:noFill/></a:lnR><a:lnT><a:noFill/></a:lnT>";
+    static constexpr std::string_view header_rule =
+        "<a:lnB w=\"28575\" cap=\"flat\" cmpd=\"sng\" algn=\"ctr\"><a:solidFill><a:schemeClr val=\"accent1\"/>"
+        "</a:solidFill><a:prstDash val=\"solid\"/></a:lnB>";
+    static constexpr std::string_view row_rule =
+        "<a:lnB w=\"6350\" cap=\"flat\" cmpd=\"sng\" algn=\"ctr\"><a:solidFill><a:schemeClr val=\"tx1\"><a:alpha "
+        "val=\"30000\"/></a:schemeClr></a:solidFill><a:prstDash val=\"solid\"/></a:lnB>";
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        const bool heading = header && r == 0;
+        table += "<a:tr h=\"" + number(r < row_heights.size() ? row_heights[r] : 0) + "\">";
+        for (const std::string& cell : rows[r]) {
+            table += "<a:tc><a:txBody><a:bodyPr/><a:lstStyle/><a:p><a:r><a:rPr lang=\"en-US\" sz=\"" + text_size +
+                     "\"" + (heading ? " b=\"1\"" : "") + " dirty=\"0\"/><a:t>" + xml::text(cell) +
+                     "</a:t></a:r></a:p></a:txBody><a:tcPr anchor=\"ctr\">" + std::string(open_borders) +
+                     std::string(heading ? header_rule : row_rule) + "<a:noFill/></a:tcPr></a:tc>";
+        }
+        table += "</a:tr>";
+    }
+    table += "</a:tbl>";
+    return "<p:graphicFrame><p:nvGraphicFramePr><p:cNvPr id=\"" + number(id) + "\" name=\"Table " + number(id - 1) +
+           "\"/><p:cNvGraphicFramePr><a:graphicFrameLocks noGrp=\"1\"/></p:cNvGraphicFramePr><p:nvPr/>"
+           "</p:nvGraphicFramePr><p:xfrm><a:off x=\"" + number(rect.x) + "\" y=\"" + number(rect.y) +
+           "\"/><a:ext cx=\"" + number(rect.w) + "\" cy=\"" + number(rect.h) + "\"/></p:xfrm><a:graphic><a:graphicData "
+           "uri=\"http://schemas.openxmlformats.org/drawingml/2006/table\">" + table +
+           "</a:graphicData></a:graphic></p:graphicFrame>";
+}
+
+}  // namespace parts
+
+}  // namespace velmora::write

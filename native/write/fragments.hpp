@@ -1,0 +1,77 @@
+// The XML fragments of a new deck's parts: colours, backgrounds, level
+// styles, paragraphs and runs, placeholders, pictures and tables. Each is a
+// pure function of its inputs and of the deck-wide context, so a deck's
+// bytes depend on nothing else.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "write/error.hpp"
+#include "write/image.hpp"
+#include "write/model.hpp"
+#include "write/part_out.hpp"
+
+namespace velmora::write {
+
+namespace style {
+
+std::string color_xml(const Color& color, bool inverted);
+// The fill of a background; `picture_id` names a picture background's image.
+std::string bg_xml(const Background& background, std::string_view picture_id, bool inverted);
+// The nine body levels at a text scale in percent.
+std::string body_levels_xml(const Theme& theme, std::uint32_t scale);
+
+}  // namespace style
+
+namespace parts {
+
+// State shared by all parts of one deck.
+struct Ctx {
+    struct Media {
+        std::string name;
+        SharedBytes bytes;
+        ImageFormat format;
+    };
+    std::vector<Media> media;
+    // Pictures met so far, for the number in an unsupported-picture error.
+    std::uint64_t pictures = 0;
+    bool inverted = false;
+
+    // Stores picture bytes as a media part and returns its target relative
+    // to a slide-level part, or nothing for an unrecognised format.
+    std::optional<std::string> add_media(const SharedBytes& bytes);
+    // A background element; without a background, the `bg1` reference.
+    Result<std::string> background_xml(const std::optional<Background>& background, Rels& rels);
+};
+
+// The transform of a shape at `rect`.
+std::string transform(const Rect& rect);
+
+// Paragraphs with their runs; `explicit_bullets` for free text boxes, whose
+// list style does not supply bullets.
+std::string paragraphs_xml(std::span<const Paragraph> paragraphs, bool explicit_bullets, Rels& rels, bool inverted);
+
+std::string placeholder_sp(std::uint32_t id, std::string_view name, std::string_view placeholder,
+                           const std::optional<Rect>& rect, std::string_view body_properties,
+                           std::string_view paragraphs);
+
+// One paragraph of one run, at a size in points when given.
+std::string plain_paragraph(std::string_view text, std::optional<std::uint32_t> size);
+// A master's prompt text paragraph.
+std::string prompt_paragraph(std::string_view text);
+
+Result<std::string> picture_xml(Ctx& ctx, Rels& rels, std::uint32_t id, std::string_view name,
+                                const std::optional<std::string>& description, const SharedBytes& bytes,
+                                const Rect& rect);
+
+Result<std::string> table_xml(std::uint32_t id, const Rows& rows, bool header, const Rect& rect,
+                              std::span<const Emu> row_heights, std::uint32_t size);
+
+}  // namespace parts
+
+}  // namespace velmora::write

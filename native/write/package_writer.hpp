@@ -1,0 +1,25 @@
+// Package parts written as a ZIP archive: in one pass, in memory, with
+// fixed timestamps and nothing optional, so a deck always gives the same
+// bytes; and saving that replaces a file only once the new one is whole.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "write/error.hpp"
+#include "write/part_out.hpp"
+
+namespace velmora::write {
+
+// The archive of `parts` in their order: XML, relationship and font parts
+// deflated, media stored. Refuses what needs Zip64: more than 65,535 parts,
+// or a size or offset of 4 GiB.
+Result<std::vector<std::uint8_t>> write_archive(std::span<const PartOut> parts);
+
+// Writes `bytes` to a temporary file beside `path` and renames it into
+// place, so a failed save leaves any existing file as it was.
+Result<void> write_file(const std::string& path, std::span<const std::uint8_t> bytes);
+
+}  // namespace velmora::write

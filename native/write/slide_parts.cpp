@@ -1,0 +1,172 @@
+#include "write/part_list.hpp"
+#include "write/xml_constants.hpp"
+#include "write/xml_text.hpp"
+
+namespace velmora::write::parts {
+
+namespace {
+
+// A slide's shapes, numbered from 2 as they are written.
+class ShapeWriter {
+public:
+    ShapeWriter(DeckContext& deck, const Planned& planned, Rels& rels)
+        : deck_(deck), planned_(planned), slide_(*planned.source), rels_(rels) {}
+
+    Result<std::string> write() {
+        const Geometry& geometry = deck_.engine.geometry();
+        const bool title_layout = planned_.layout == Layout::title;
+        if (slide_.title) {
+            const std::optional<Rect> rect =
+                planned_.layout == Layout::blank ? std::optional<Rect>(geometry.title) : std::nullopt;
+            const std::optional<std::uint32_t> size =
+                planned_.title && planned_.title->shrunk ? std::optional(planned_.title->size) : std::nullopt;
+            out_ += placeholder_sp(next_id(), "Title 1", title_layout ? "<p:ph type=\"ctrTitle\"/>" : "<p:ph type=\"title\"/>",
+                                   rect, "<a:bodyPr/><a:lstStyle/>", plain_paragraph(*slide_.title, size));
+        }
+        if (slide_.subtitle) {
+            // Only the title layout has a subtitle to inherit; elsewhere the
+            // subtitle takes the band below the content area and an index
+            // of its own, apart from the body's.
+            const Rect& body = geometry.body;
+            const Rect band{body.x, body.y + body.h, body.w, geometry.size.cy - (body.y + body.h)};
+            out_ += placeholder_sp(next_id(), "Subtitle 2",
+                                   title_layout ? "<p:ph type=\"subTitle\" idx=\"1\"/>" : "<p:ph type=\"subTitle\" idx=\"2\"/>",
+                                   title_layout ? std::nullopt : std::optional<Rect>(band), "<a:bodyPr/><a:lstStyle/>",
+                                   plain_paragraph(*slide_.subtitle, std::nullopt));
+        }
+        for (const Element& element : planned_.elements) {
+            auto shape = std::visit([&](const auto& e) { return this->shape(e); }, element.content);
+            if (!shape) return std::unexpected(std::move(shape.error()));
+            out_ += *shape;
+        }
+        return std::move(out_);
+    }
+
+private:
+    std::uint32_t next_id() { return id_++; }
+    bool inverted() const { return deck_.ctx.inverted; }
+
+    Result<std::string> shape(const Element::Body& body) {
+        const std::string list_style =
+            body.scale == 100 ? "<a:lstStyle/>"
+                              : "<a:lstStyle>" + style::body_levels_xml(deck_.deck.theme, body.scale) + "</a:lstStyle>";
+        const std::string properties = (body.rect ? "<a:bodyPr><a:noAutofit/></a:bodyPr>" : "<a:bodyPr/>") + list_style;
+        return placeholder_sp(next_id(), "Content Placeholder 2", "<p:ph idx=\"1\"/>", body.rect, properties,
+                              paragraphs_xml(body.paragraphs, false, rels_, inverted()));
+    }
+
+    Result<std::string> shape(const Element::TextBox& box) {
+        const std::uint32_t id = next_id();
+        return text_box(id, box.rect, "<a:bodyPr wrap=\"square\" rtlCol=\"0\" anchor=\"t\"/><a:lstStyle>" +
+                                          style::body_levels_xml(deck_.deck.theme, box.scale) + "</a:lstStyle>" +
+                                          paragraphs_xml(box.paragraphs, false, rels_, inverted()));
+    }
+
+    Result<std::string> shape(const Element::Picture& picture) {
+        const std::uint32_t id = next_id();
+        return picture_xml(deck_.ctx, rels_, id, "Picture " + std::to_string(id - 1), picture.description,
+                           picture.data, picture.rect);
+    }
+
+    Result<std::string> shape(const Element::Table& table) {
+        return table_xml(next_id(), table.rows, table.header, table.rect, table.row_heights, table.size);
+    }
+
+    Result<std::string> shape(const Element::Fixed& fixed) {
+        return std::visit([&](const auto& s) { return this->fixed(s); }, fixed.shape->content);
+    }
+
+    Result<std::string> fixed(const Shape::TextBox& box) {
+        const std::uint32_t id = next_id();
+        return text_box(id, box.rect, "<a:bodyPr wrap=\"square\" rtlCol=\"0\"><a:spAutoFit/></a:bodyPr><a:lstStyle/>" +
+                                          paragraphs_xml(box.paragraphs, true, rels_, inverted()));
+    }
+
+    Result<std::string> fixed(const Shape::Picture& picture) {
+        return picture_xml(deck_.ctx, rels_, next_id(), picture.name, picture.description, picture.data, picture.rect);
+    }
+
+    Result<std::string> fixed(const Shape::Table& table) {
+        // Every row takes an equal share of the box.
+        const std::vector<Emu> heights(table.rows.size(),
+                                       table.rows.empty() ? 0 : table.rect.h / static_cast<Emu>(table.rows.size()));
+        return table_xml(next_id(), table.rows, table.header, table.rect, heights, deck_.deck.theme.table);
+    }
+
+    static std::string text_box(std::uint32_t id, const Rect& rect, const std::string& body) {
+        return "<p:sp><p:nvSpPr><p:cNvPr id=\"" + std::to_string(id) + "\" name=\"TextBox " + std::to_string(id - 1) +
+               "\"/><p:cNvSpPr txBox=\"1\"/><p:nvPr/></p:nvSpPr><p:spPr>" + transform(rect) +
+               "<a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom><a:noFill/></p:spPr><p:txBody>" + body +
+               "</p:txBody></p:sp>";
+    }
+
+    DeckContext& deck_;
+    const Planned& planned_;
+    const Slide& slide_;
+    Rels& rels_;
+    std::string out_;
+    std::uint32_t id_ = 2;
+};
+
+std::string notes_xml(std::string_view notes) {
+    std::string paragraphs;
+    for (std::size_t start = 0; start <= notes.size();) {
+        std::size_t end = notes.find('\n', start);
+        if (end == std::string_view::npos) end = notes.size();
+        std::string_view line = notes.substr(start, end - start);
+        if (line.ends_with('\r')) line.remove_suffix(1);
+        paragraphs += "<a:p><a:r><a:rPr lang=\"en-US\" dirty=\"0\"/><a:t>" + xml::text(line) + "</a:t></a:r></a:p>";
+        start = end + 1;
+    }
+    return std::string(xml::declaration) + "<p:notes" + xml::root_namespaces() + "><p:cSld><p:spTree>" +
+           std::string(xml::group_properties) +
+           "<p:sp><p:nvSpPr><p:cNvPr id=\"2\" name=\"Slide Image Placeholder 1\"/><p:cNvSpPr><a:spLocks noGrp=\"1\" "
+           "noRot=\"1\" noChangeAspect=\"1\"/></p:cNvSpPr><p:nvPr><p:ph type=\"sldImg\"/></p:nvPr></p:nvSpPr>"
+           "<p:spPr/></p:sp><p:sp><p:nvSpPr><p:cNvPr id=\"3\" name=\"Notes Placeholder 2\"/><p:cNvSpPr><a:spLocks "
+           "noGrp=\"1\"/></p:cNvSpPr><p:nvPr><p:ph type=\"body\" idx=\"1\"/></p:nvPr></p:nvSpPr><p:spPr/><p:txBody>"
+           "<a:bodyPr/><a:lstStyle/>" + paragraphs +
+           "</p:txBody></p:sp></p:spTree></p:cSld><p:clrMapOvr><a:masterClrMapping/></p:clrMapOvr></p:notes>";
+}
+
+}  // namespace
+
+Result<void> add_slide_parts(DeckContext& deck, PartList& out) {
+    for (std::size_t i = 0; i < deck.planned.size(); ++i) {
+        const Planned& planned = deck.planned[i];
+        const Slide& slide = *planned.source;
+        const std::string number = std::to_string(i + 1);
+        const std::string name = "ppt/slides/slide" + number + ".xml";
+        Rels rels;
+        rels.add(xml::rel_type("slideLayout"), "../slideLayouts/slideLayout" + std::to_string(layout_number(planned.layout)) + ".xml");
+        if (planned.notes) rels.add(xml::rel_type("notesSlide"), "../notesSlides/notesSlide" + number + ".xml");
+        // A slide without a background of its own shows its layout's or the
+        // master's, so it writes none.
+        std::string background;
+        if (slide.background) {
+            auto xml = deck.ctx.background_xml(slide.background, rels);
+            if (!xml) return std::unexpected(std::move(xml.error()));
+            background = std::move(*xml);
+        }
+        auto shapes = ShapeWriter(deck, planned, rels).write();
+        if (!shapes) return std::unexpected(std::move(shapes.error()));
+        const std::string mapping = slide.inverted ? "<p:clrMapOvr><a:overrideClrMapping " + std::string(xml::inverted_map) +
+                                                         "/></p:clrMapOvr>"
+                                                   : std::string(xml::master_mapping);
+        out.add_xml(name, xml::content_type("slide+xml"),
+                    std::string(xml::declaration) + "<p:sld" + xml::root_namespaces() +
+                        (slide.hidden ? " show=\"0\"" : "") + "><p:cSld>" + background + "<p:spTree>" +
+                        std::string(xml::group_properties) + *shapes + "</p:spTree></p:cSld>" + mapping + "</p:sld>");
+        out.add_rels(name, rels);
+        if (planned.notes) {
+            const std::string notes_name = "ppt/notesSlides/notesSlide" + number + ".xml";
+            Rels notes_rels;
+            notes_rels.add(xml::rel_type("notesMaster"), "../notesMasters/notesMaster1.xml");
+            notes_rels.add(xml::rel_type("slide"), "../slides/slide" + number + ".xml");
+            out.add_xml(notes_name, xml::content_type("notesSlide+xml"), notes_xml(*planned.notes));
+            out.add_rels(notes_name, notes_rels);
+        }
+    }
+    return {};
+}
+
+}  // namespace velmora::write::parts
