@@ -51,7 +51,9 @@ private:
             body.scale == 100 ? "<a:lstStyle/>"
                               : "<a:lstStyle>" + style::body_levels_xml(deck_.deck.theme, body.scale) + "</a:lstStyle>";
         const std::string properties = (body.rect ? "<a:bodyPr><a:noAutofit/></a:bodyPr>" : "<a:bodyPr/>") + list_style;
-        return placeholder_sp(next_id(), "Content Placeholder 2", "<p:ph idx=\"1\"/>", body.rect, properties,
+        // On the title layout index 1 is the subtitle's.
+        const char* placeholder = planned_.layout == Layout::title ? "<p:ph idx=\"2\"/>" : "<p:ph idx=\"1\"/>";
+        return placeholder_sp(next_id(), "Content Placeholder 2", placeholder, body.rect, properties,
                               paragraphs_xml(body.paragraphs, false, rels_, inverted()));
     }
 

@@ -50,7 +50,11 @@ inline Rows numbered_rows(std::size_t count, std::size_t columns = 2) {
     Rows rows;
     for (std::size_t r = 0; r < count; ++r) {
         std::vector<std::string> row;
-        for (std::size_t c = 0; c < columns; ++c) row.push_back("r" + std::to_string(r) + "c" + std::to_string(c));
+        for (std::size_t c = 0; c < columns; ++c) {
+            std::string cell = "r";
+            cell.append(std::to_string(r)).append("c").append(std::to_string(c));
+            row.push_back(std::move(cell));
+        }
         rows.push_back(std::move(row));
     }
     return rows;

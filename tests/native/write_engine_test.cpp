@@ -225,7 +225,9 @@ TEST_F(WriteEngine, PlaceTakesTheFirstScaleThatFits) {
     for (const auto& c : cases) {
         const auto placement = engine.place(items, width, c.height, heights);
         ASSERT_EQ(placement.has_value(), c.scale.has_value()) << c.height;
-        if (placement) EXPECT_EQ(placement->scale, *c.scale);
+        if (placement) {
+            EXPECT_EQ(placement->scale, *c.scale);
+        }
     }
     // Two items need the gap between them.
     const std::vector<Item> two = {Item::lines(body), Item::lines(body)};

@@ -154,7 +154,9 @@ TEST(WritePlan, LongTablesContinueWithTheirHeader) {
             const auto* table = element<Element::Table>(each, 0);
             ASSERT_NE(table, nullptr);
             EXPECT_EQ(table->header, header);
-            if (header) EXPECT_EQ(table->rows[0], rows[0]);
+            if (header) {
+                EXPECT_EQ(table->rows[0], rows[0]);
+            }
             EXPECT_EQ(table->rect.x, body_area.x);
             EXPECT_EQ(table->rect.w, body_area.w);
             EXPECT_LE(table->rect.y + table->rect.h, body_area.y + body_area.h);

@@ -14,7 +14,9 @@ no error. Here, for every deck:
 - python-pptx reads back each slide's title, subtitle, paragraph texts,
   table cells, notes, hidden flag and picture hashes;
 - LibreOffice, when installed, converts the deck to a PDF with one page per
-  planned slide that is not hidden (the test says when it skips this).
+  planned slide that is not hidden, and renders the sunset theme's gradient
+  behind a slide without a background of its own (the test says when it
+  skips this).
 Exits 77 (skipped) without Pillow, lxml or python-pptx.
 """
 
@@ -106,6 +108,18 @@ def pdf_pages(path, work):
     return len(re.findall(rb"/Type\s*/Page(?!s)", pdf.read_bytes()))
 
 
+def gradient_shows(path, work):
+    """Whether the first slide of the sunset deck, which has no background of
+    its own, shows the theme's gradient (dark purple at the top, plum at the
+    bottom) in LibreOffice's rendering."""
+    subprocess.run(["soffice", "--headless", "--convert-to", "png", "--outdir", str(work), str(path)],
+                   capture_output=True, timeout=300)
+    image = Image.open(work / (path.stem + ".png")).convert("RGB")
+    top, bottom = image.getpixel((5, 5)), image.getpixel((5, image.height - 5))
+    near = lambda pixel, rgb: all(abs(a - b) <= 6 for a, b in zip(pixel, rgb))
+    return near(top, (0x2B, 0x1B, 0x2F)) and near(bottom, (0x5D, 0x2E, 0x46))
+
+
 def main():
     tool = sys.argv[1]
     soffice = shutil.which("soffice")
@@ -138,6 +152,8 @@ def main():
                 pages = pdf_pages(path, work)
                 if pages != shown:
                     problems.append(f"LibreOffice made {pages} pages, expected {shown}")
+                if path.stem == "preset_sunset" and not gradient_shows(path, work):
+                    problems.append("the theme's gradient does not show behind a slide without a background")
             print(f"{path.name}: {len(deck['slides'])} slides, {'ok' if not problems else str(len(problems)) + ' problems'}")
             for problem in problems[:10]:
                 print(f"    {problem}")

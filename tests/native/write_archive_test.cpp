@@ -1,0 +1,369 @@
+// The ZIP archive of a deck's parts, read back field by field and inflated
+// with zlib, and saving to files through a temporary file beside the target.
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/opc/package.hpp"
+#include "write/package_parts.hpp"
+#include "write/package_writer.hpp"
+#include "write_deck.hpp"
+
+namespace velmora::write {
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<std::uint8_t>;
+
+Bytes ascii(std::string_view text) { return {text.begin(), text.end()}; }
+
+std::uint16_t u16(const Bytes& b, std::size_t at) { return static_cast<std::uint16_t>(b.at(at) | (b.at(at + 1) << 8)); }
+std::uint32_t u32(const Bytes& b, std::size_t at) { return u16(b, at) | (std::uint32_t{u16(b, at + 2)} << 16); }
+
+std::uint32_t crc_of(const Bytes& bytes) {
+    return static_cast<std::uint32_t>(::crc32(::crc32(0, nullptr, 0), bytes.data(), static_cast<uInt>(bytes.size())));
+}
+
+// Raw DEFLATE data inflated by zlib; nothing when the stream is broken,
+// incomplete or followed by more bytes.
+std::optional<Bytes> inflate_raw(const Bytes& data, std::size_t expected_size) {
+    z_stream stream{};
+    if (inflateInit2(&stream, -15) != Z_OK) return std::nullopt;
+    Bytes out(expected_size + 1);
+    stream.next_in = const_cast<Bytef*>(data.data());
+    stream.avail_in = static_cast<uInt>(data.size());
+    stream.next_out = out.data();
+    stream.avail_out = static_cast<uInt>(out.size());
+    const int status = inflate(&stream, Z_FINISH);
+    const bool whole = status == Z_STREAM_END && stream.avail_in == 0;
+    out.resize(stream.total_out);
+    inflateEnd(&stream);
+    if (!whole) return std::nullopt;
+    return out;
+}
+
+// Walks an archive the writer made, checking every header against `parts`.
+void expect_archive_of(const Bytes& zip, const std::vector<PartOut>& parts) {
+    std::vector<std::uint32_t> offsets;
+    std::size_t at = 0;
+    for (const PartOut& part : parts) {
+        SCOPED_TRACE(part.name);
+        ASSERT_LE(at + 30, zip.size());
+        offsets.push_back(static_cast<std::uint32_t>(at));
+        EXPECT_EQ(u32(zip, at), 0x04034B50u);
+        EXPECT_EQ(u16(zip, at + 4), 20u);  // version needed
+        EXPECT_EQ(u16(zip, at + 6), 0u);   // flags: no descriptor, no encryption, no UTF-8 flag
+        EXPECT_EQ(u16(zip, at + 8), part.compress ? 8u : 0u);
+        EXPECT_EQ(u16(zip, at + 10), 0u);   // time
+        EXPECT_EQ(u16(zip, at + 12), 33u);  // 1 January 1980
+        EXPECT_EQ(u32(zip, at + 14), crc_of(part.bytes));
+        const std::uint32_t compressed = u32(zip, at + 18);
+        EXPECT_EQ(u32(zip, at + 22), part.bytes.size());
+        const std::uint16_t name_length = u16(zip, at + 26);
+        EXPECT_EQ(u16(zip, at + 28), 0u);  // extra field
+        ASSERT_LE(at + 30 + name_length + compressed, zip.size());
+        EXPECT_EQ(std::string(zip.begin() + at + 30, zip.begin() + at + 30 + name_length), part.name);
+        const Bytes data(zip.begin() + at + 30 + name_length, zip.begin() + at + 30 + name_length + compressed);
+        if (part.compress) {
+            const auto inflated = inflate_raw(data, part.bytes.size());
+            ASSERT_TRUE(inflated.has_value());
+            EXPECT_EQ(*inflated, part.bytes);
+        } else {
+            EXPECT_EQ(compressed, part.bytes.size());
+            EXPECT_EQ(data, part.bytes);
+        }
+        at += 30 + name_length + compressed;
+    }
+
+    const std::size_t directory = at;
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        const PartOut& part = parts[i];
+        SCOPED_TRACE("directory " + part.name);
+        ASSERT_LE(at + 46, zip.size());
+        const std::uint32_t local = offsets[i];
+        EXPECT_EQ(u32(zip, at), 0x02014B50u);
+        EXPECT_EQ(u16(zip, at + 4), 20u);  // made by
+        // Version, flags, method, time, date, CRC, sizes and name length as in the local header.
+        EXPECT_EQ(Bytes(zip.begin() + at + 6, zip.begin() + at + 30), Bytes(zip.begin() + local + 4, zip.begin() + local + 28));
+        const std::uint16_t name_length = u16(zip, at + 28);
+        EXPECT_EQ(u16(zip, at + 30), 0u);  // extra field
+        EXPECT_EQ(u16(zip, at + 32), 0u);  // comment
+        EXPECT_EQ(u16(zip, at + 34), 0u);  // disk
+        EXPECT_EQ(u16(zip, at + 36), 0u);  // internal attributes
+        EXPECT_EQ(u32(zip, at + 38), 0u);  // external attributes
+        EXPECT_EQ(u32(zip, at + 42), local);
+        EXPECT_EQ(std::string(zip.begin() + at + 46, zip.begin() + at + 46 + name_length), part.name);
+        at += 46 + name_length;
+    }
+
+    ASSERT_EQ(zip.size(), at + 22) << "the end record, without a comment, ends the archive";
+    EXPECT_EQ(u32(zip, at), 0x06054B50u);
+    EXPECT_EQ(u16(zip, at + 4), 0u);
+    EXPECT_EQ(u16(zip, at + 6), 0u);
+    EXPECT_EQ(u16(zip, at + 8), parts.size());
+    EXPECT_EQ(u16(zip, at + 10), parts.size());
+    EXPECT_EQ(u32(zip, at + 12), at - directory);
+    EXPECT_EQ(u32(zip, at + 16), directory);
+    EXPECT_EQ(u16(zip, at + 20), 0u);
+}
+
+// Bytes that do not compress, from a fixed linear congruential sequence.
+Bytes noise(std::size_t size) {
+    Bytes out(size);
+    std::uint32_t state = 12345;
+    for (auto& byte : out) {
+        state = state * 1103515245u + 12345u;
+        byte = static_cast<std::uint8_t>(state >> 24);
+    }
+    return out;
+}
+
+std::vector<PartOut> sample_parts() {
+    std::string repeated;
+    for (int i = 0; i < 5000; ++i) repeated += "<a:p><a:r><a:t>line " + std::to_string(i % 7) + "</a:t></a:r></a:p>";
+    return {
+        {"[Content_Types].xml", ascii("<Types/>"), true},
+        {"ppt/slides/slide1.xml", ascii(repeated), true},
+        {"ppt/empty.xml", {}, true},
+        {"ppt/media/image1.png", noise(70000), false},
+        {"ppt/fonts/font1.fntdata", noise(100000), true},  // deflated output past one 32 KiB chunk
+        {"ppt/media/empty.bin", {}, false},
+    };
+}
+
+TEST(WriteArchive, HeadersDirectoryAndEndRecordDescribeEveryEntry) {
+    const std::vector<PartOut> parts = sample_parts();
+    const auto zip = write_archive(parts);
+    ASSERT_TRUE(zip.has_value()) << zip.error().to_string();
+    expect_archive_of(*zip, parts);
+    // Deflating shrinks repetitive XML.
+    EXPECT_LT(zip->size(), parts[1].bytes.size());
+}
+
+TEST(WriteArchive, NoPartsGiveOnlyTheEndRecord) {
+    const auto zip = write_archive({});
+    ASSERT_TRUE(zip.has_value());
+    EXPECT_EQ(*zip, (Bytes{0x50, 0x4B, 0x05, 0x06, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+}
+
+TEST(WriteArchive, SameInputGivesSameBytes) {
+    const std::vector<PartOut> parts = sample_parts();
+    const auto first = write_archive(parts);
+    const auto second = write_archive(sample_parts());
+    ASSERT_TRUE(first.has_value());
+    ASSERT_TRUE(second.has_value());
+    EXPECT_EQ(*first, *second);
+}
+
+TEST(WriteArchive, TheProjectReaderOpensItWithoutDefects) {
+    const std::vector<PartOut> parts = sample_parts();
+    const auto zip = write_archive(parts);
+    ASSERT_TRUE(zip.has_value());
+    const auto archive_package = core::Package::from_bytes(*zip);
+    ASSERT_TRUE(archive_package.has_value());
+    const core::Archive& archive = archive_package->archive();
+    EXPECT_FALSE(archive.reconstructed());
+    EXPECT_FALSE(archive.zip64());
+    EXPECT_EQ(archive.shift(), 0);
+    EXPECT_EQ(archive.unaccounted_bytes(), 0u);
+    ASSERT_EQ(archive.entries().size(), parts.size());
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        EXPECT_EQ(archive.entries()[i].name, parts[i].name);
+        Bytes out;
+        ASSERT_TRUE(archive.read(archive.entries()[i], out).has_value()) << parts[i].name;
+        EXPECT_EQ(out, parts[i].bytes) << parts[i].name;
+    }
+}
+
+TEST(WriteArchive, EntryCountLimitWithoutZip64) {
+    std::vector<PartOut> parts(65535);
+    for (std::size_t i = 0; i < parts.size(); ++i) parts[i] = {"p/" + std::to_string(i), {}, false};
+    const auto largest = write_archive(parts);
+    ASSERT_TRUE(largest.has_value()) << largest.error().to_string();
+    const std::size_t end = largest->size() - 22;
+    EXPECT_EQ(u32(*largest, end), 0x06054B50u);
+    EXPECT_EQ(u16(*largest, end + 8), 0xFFFFu);
+    EXPECT_EQ(u16(*largest, end + 10), 0xFFFFu);
+
+    parts.push_back({"one/too/many", ascii("x"), true});
+    const auto refused = write_archive(parts);
+    ASSERT_FALSE(refused.has_value());
+    EXPECT_EQ(refused.error().kind(), Error::Kind::Invalid);
+    EXPECT_TRUE(refused.error().to_string().starts_with("the deck is too large for a ZIP archive without Zip64"))
+        << refused.error().to_string();
+}
+
+// ---------------------------------------------------------------- whole decks
+
+Presentation sample_deck() {
+    Slide opening;
+    opening.title = "Velmora";
+    opening.subtitle = "A deck";
+    Slide content;
+    content.title = "Content";
+    content.body = {testing::paragraph("First", 0, true), testing::paragraph("Second", 1, true)};
+    content.blocks.push_back(testing::picture_block(testing::png(64, 48)));
+    content.blocks.push_back(testing::table_block(testing::numbered_rows(4, 3)));
+    content.notes = "Speaker notes";
+    Presentation deck = testing::deck_of({opening, content});
+    deck.metadata.title = "Sample";
+    return deck;
+}
+
+TEST(WriteArchive, DeckBytesAreStableAndOpenInBuildOrder) {
+    const Presentation deck = sample_deck();
+    const auto first = deck.to_bytes();
+    const auto second = deck.to_bytes();
+    ASSERT_TRUE(first.has_value()) << first.error().to_string();
+    ASSERT_TRUE(second.has_value());
+    EXPECT_EQ(*first, *second);
+
+    const auto parts = parts::build(deck);
+    ASSERT_TRUE(parts.has_value());
+    expect_archive_of(*first, *parts);
+
+    auto package = core::Package::from_bytes(*first);
+    ASSERT_TRUE(package.has_value());
+    const auto& entries = package->archive().entries();
+    ASSERT_EQ(entries.size(), parts->size());
+    for (std::size_t i = 0; i < parts->size(); ++i) {
+        EXPECT_EQ(entries[i].name, (*parts)[i].name);
+        // The content types stream is no part of the package; every other entry is.
+        const std::string& name = (*parts)[i].name;
+        EXPECT_EQ(package->has("/" + name), name != "[Content_Types].xml") << name;
+        Bytes out;
+        ASSERT_TRUE(package->archive().read(entries[i], out).has_value()) << name;
+        EXPECT_EQ(out, (*parts)[i].bytes) << name;
+    }
+    EXPECT_FALSE(package->content_types().parse_error.has_value());
+    EXPECT_EQ(package->content_type_of("/ppt/slides/slide2.xml"),
+              "application/vnd.openxmlformats-officedocument.presentationml.slide+xml");
+    EXPECT_EQ(package->content_type_of("/ppt/media/image1.png"), "image/png");
+    EXPECT_TRUE(package->defects().invalid_names.empty());
+    EXPECT_TRUE(package->defects().collisions.empty());
+}
+
+TEST(WriteArchive, DeckThatFailsToBuildGivesItsError) {
+    Presentation deck = sample_deck();
+    deck.slides[1].blocks.push_back(testing::table_block({{"a", "b"}, {"c"}}));
+    const auto bytes = deck.to_bytes();
+    ASSERT_FALSE(bytes.has_value());
+    EXPECT_EQ(bytes.error().to_string(), "table row 1 has 1 cells but the table has 2 columns");
+}
+
+// ---------------------------------------------------------------- saving
+
+class WriteSave : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "velmora-write-save-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        dir_ = pattern;
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        fs::remove_all(dir_, ignored);
+    }
+
+    static Bytes read(const fs::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+    static void put_file(const fs::path& path, const Bytes& bytes) {
+        std::ofstream out(path, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+    // The names in the directory, sorted.
+    std::vector<std::string> listing(const fs::path& directory) const {
+        std::vector<std::string> out;
+        for (const auto& item : fs::directory_iterator(directory)) out.push_back(item.path().filename().string());
+        std::ranges::sort(out);
+        return out;
+    }
+
+    fs::path dir_;
+};
+
+TEST_F(WriteSave, WritesTheSameBytesAsToBytes) {
+    const Presentation deck = sample_deck();
+    const fs::path path = dir_ / "deck.pptx";
+    const auto saved = deck.save(path.string());
+    ASSERT_TRUE(saved.has_value()) << saved.error().to_string();
+    const auto bytes = deck.to_bytes();
+    ASSERT_TRUE(bytes.has_value());
+    EXPECT_EQ(read(path), *bytes);
+    EXPECT_EQ(listing(dir_), (std::vector<std::string>{"deck.pptx"}));
+    const auto package = core::Package::open_path(path.string());
+    ASSERT_TRUE(package.has_value());
+    EXPECT_TRUE(package->has("/ppt/slides/slide2.xml"));
+}
+
+TEST_F(WriteSave, ReplacesAnExistingFile) {
+    const fs::path path = dir_ / "deck.pptx";
+    put_file(path, ascii("an older deck, longer than nothing"));
+    const Presentation deck = sample_deck();
+    ASSERT_TRUE(deck.save(path.string()).has_value());
+    EXPECT_EQ(read(path), *deck.to_bytes());
+    EXPECT_EQ(listing(dir_), (std::vector<std::string>{"deck.pptx"}));
+}
+
+TEST_F(WriteSave, MissingDirectoryFailsWithAnIoErrorAndCreatesNothing) {
+    const fs::path path = dir_ / "missing" / "deck.pptx";
+    const auto saved = sample_deck().save(path.string());
+    ASSERT_FALSE(saved.has_value());
+    EXPECT_EQ(saved.error().kind(), Error::Kind::Io);
+    EXPECT_TRUE(saved.error().to_string().starts_with("io: ")) << saved.error().to_string();
+    EXPECT_GT(saved.error().to_string().size(), 4u);
+    EXPECT_FALSE(fs::exists(dir_ / "missing"));
+    EXPECT_TRUE(listing(dir_).empty());
+}
+
+TEST_F(WriteSave, DirectoryAtThePathFailsAndLeavesNoTemporaryFile) {
+    const fs::path path = dir_ / "deck.pptx";
+    fs::create_directory(path);
+    put_file(path / "inside.txt", ascii("kept"));
+    const auto saved = sample_deck().save(path.string());
+    ASSERT_FALSE(saved.has_value());
+    EXPECT_EQ(saved.error().kind(), Error::Kind::Io);
+    EXPECT_TRUE(saved.error().to_string().starts_with("io: ")) << saved.error().to_string();
+    EXPECT_TRUE(fs::is_directory(path));
+    EXPECT_EQ(listing(path), (std::vector<std::string>{"inside.txt"}));
+    EXPECT_EQ(read(path / "inside.txt"), ascii("kept"));
+    for (const std::string& name : listing(dir_)) EXPECT_FALSE(name.starts_with("deck.pptx.velmora-")) << name;
+    EXPECT_EQ(listing(dir_), (std::vector<std::string>{"deck.pptx"}));
+}
+
+TEST_F(WriteSave, DeckThatFailsToBuildLeavesTheExistingFileUntouched) {
+    const fs::path path = dir_ / "deck.pptx";
+    const Bytes old = ascii("the previous deck");
+    put_file(path, old);
+    Presentation deck = sample_deck();
+    deck.slides[0].blocks.push_back(testing::table_block({{"a", "b"}, {"c"}}));
+    const auto saved = deck.save(path.string());
+    ASSERT_FALSE(saved.has_value());
+    EXPECT_EQ(saved.error().kind(), Error::Kind::TableShape);
+    EXPECT_EQ(read(path), old);
+    EXPECT_EQ(listing(dir_), (std::vector<std::string>{"deck.pptx"}));
+}
+
+TEST_F(WriteSave, WriteFileReplacesTheFileAndLeavesNothingElse) {
+    const fs::path path = dir_ / "bytes.bin";
+    for (const Bytes& bytes : {ascii("first"), Bytes{}, noise(200000), ascii("last")}) {
+        ASSERT_TRUE(write_file(path.string(), bytes).has_value());
+        EXPECT_EQ(read(path), bytes);
+        EXPECT_EQ(listing(dir_), (std::vector<std::string>{"bytes.bin"}));
+    }
+}
+
+}  // namespace
+}  // namespace velmora::write
