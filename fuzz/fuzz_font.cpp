@@ -25,8 +25,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!part->compressed && !std::equal(font.begin(), font.end(), bytes.end() - static_cast<std::ptrdiff_t>(size))) {
         __builtin_trap();
     }
-    // Three blocks behind 24-bit offsets.
-    if (part->compressed && bytes.size() > size + 0x1000000 + 4096) __builtin_trap();
+    // The first two blocks end before a 24-bit offset; the third codes at
+    // most the font's own programs; the names come from the font.
+    if (part->compressed && bytes.size() > 0x1000000 + 3 * size + 4096) __builtin_trap();
 
     const FontPart twice[] = {*part, *part};
     if (embedded_families(twice).has_value()) __builtin_trap();  // one slot filled twice

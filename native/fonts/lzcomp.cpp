@@ -115,10 +115,18 @@ Match Encoder::find_match(std::size_t position) {
     Match best;
     const std::size_t end = history_.size();
     if (position + 2 > end) return best;
-    // What the next bytes cost as literals, summed over at most 32.
+    // What the next bytes cost as literals, summed over at most 32 and
+    // worked out only as far as some candidate reaches.
     std::array<std::int64_t, 33> literals{};
-    const std::size_t counted = std::min<std::size_t>(32, end - position);
-    for (std::size_t i = 0; i < counted; ++i) literals[i + 1] = literals[i] + literal_cost(history_[position + i]);
+    std::size_t counted = 0;
+    const auto literal_value = [&](std::size_t length) {
+        const std::size_t wanted = std::min<std::size_t>(length, 32);
+        for (; counted < wanted; ++counted) {
+            literals[counted + 1] = literals[counted] + literal_cost(history_[position + counted]);
+        }
+        return length <= 32 ? literals[length]
+                            : literals[32] + static_cast<std::int64_t>(length - 32) * (literals[32] / 32);
+    };
 
     std::size_t examined = 0;
     std::int32_t previous = -1;
@@ -143,9 +151,7 @@ Match Encoder::find_match(std::size_t position) {
               (distance <= 8 * best_distance || (best_length <= length && distance <= 16 * best_distance)))) {
             continue;
         }
-        const std::int64_t value =
-            length <= 32 ? literals[length]
-                         : literals[32] + static_cast<std::int64_t>(length - 32) * (literals[32] / 32);
+        const std::int64_t value = literal_value(length);
         if (value <= best.gain) continue;
         const auto u = static_cast<std::uint32_t>(distance);
         const auto l = static_cast<std::uint32_t>(length);

@@ -39,7 +39,7 @@ import tempfile
 HERE = pathlib.Path(__file__).resolve().parent
 sys.path.insert(0, str(HERE.parent / "fonts"))
 
-from corpus_outline import corpus_root  # noqa: E402
+from corpus_outline import corpus_root, print_mismatches  # noqa: E402
 
 try:
     from fontTools.ttLib import TTFont
@@ -240,9 +240,8 @@ def main():
         work = pathlib.Path(folder)
         for name, path in sources(work, sys.argv):
             problems = check(name, path, tool, work)
-            print(f"{name}: {'ok' if not problems else str(len(problems)) + ' problems'}")
-            for problem in problems[:10]:
-                print(f"    {problem}")
+            if problems:
+                print_mismatches(name, problems)
             failures += bool(problems)
     print(f"{failures} fonts with problems")
     return 1 if failures else 0

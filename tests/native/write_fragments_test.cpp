@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/base/utf8.hpp"
 #include "write/fragments.hpp"
 #include "write/part_out.hpp"
 #include "write/xml_constants.hpp"
@@ -49,34 +50,8 @@ std::optional<std::string> attribute(std::string_view xml, std::string_view name
     return std::string(xml.substr(begin, xml.find('"', begin) - begin));
 }
 
-// Strict UTF-8: shortest forms, no surrogates, nothing past U+10FFFF.
-bool valid_utf8(std::string_view text) {
-    for (std::size_t i = 0; i < text.size();) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        std::size_t need;
-        unsigned char low = 0x80, high = 0xBF;
-        if (lead < 0x80) need = 0;
-        else if (lead >= 0xC2 && lead <= 0xDF) need = 1;
-        else if (lead >= 0xE0 && lead <= 0xEF) {
-            need = 2;
-            if (lead == 0xE0) low = 0xA0;
-            if (lead == 0xED) high = 0x9F;
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            need = 3;
-            if (lead == 0xF0) low = 0x90;
-            if (lead == 0xF4) high = 0x8F;
-        } else {
-            return false;
-        }
-        if (i + need >= text.size() && need > 0) return false;
-        for (std::size_t k = 1; k <= need; ++k) {
-            const auto byte = static_cast<unsigned char>(text[i + k]);
-            if (byte < (k == 1 ? low : 0x80) || byte > (k == 1 ? high : 0xBF)) return false;
-        }
-        i += need + 1;
-    }
-    return true;
-}
+// Valid UTF-8: nothing the reading side's decoder would replace.
+bool valid_utf8(std::string_view text) { return core::utf8_lossy(text) == text; }
 
 // ---------------------------------------------------------------- escaping
 

@@ -30,6 +30,8 @@ import sys
 import tempfile
 import zipfile
 
+from corpus_outline import print_mismatches
+
 try:
     from lxml import etree
     from PIL import Image
@@ -154,9 +156,8 @@ def main():
                     problems.append(f"LibreOffice made {pages} pages, expected {shown}")
                 if path.stem == "preset_sunset" and not gradient_shows(path, work):
                     problems.append("the theme's gradient does not show behind a slide without a background")
-            print(f"{path.name}: {len(deck['slides'])} slides, {'ok' if not problems else str(len(problems)) + ' problems'}")
-            for problem in problems[:10]:
-                print(f"    {problem}")
+            if problems:
+                print_mismatches(path.name, problems)
             failures += bool(problems)
     print(f"{failures} decks with problems")
     return 1 if failures else 0
