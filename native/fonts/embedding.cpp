@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/base/bytes.hpp"
 #include "core/base/quote.hpp"
 #include "core/base/utf8.hpp"
 #include "fonts/mtx.hpp"
@@ -17,40 +18,31 @@ constexpr std::uint16_t magic_number = 0x504C;
 constexpr std::uint32_t empty_root_checksum = 0x50475342;
 constexpr std::uint32_t western_code_page = 1252;
 
-void le16(std::vector<std::uint8_t>& out, std::uint32_t v) {
-    out.push_back(static_cast<std::uint8_t>(v));
-    out.push_back(static_cast<std::uint8_t>(v >> 8));
-}
-void le32(std::vector<std::uint8_t>& out, std::uint32_t v) {
-    le16(out, v);
-    le16(out, v >> 16);
-}
-
 std::vector<std::uint8_t> eot(const FontInfo& info, ByteView data, bool compressed) {
     std::vector<std::uint8_t> out;
-    le32(out, 0);  // the total size, filled in at the end
-    le32(out, static_cast<std::uint32_t>(data.size()));
-    le32(out, eot_version);
-    le32(out, compressed ? mtx_compressed : 0);
+    core::append_le32(out, 0);  // the total size, filled in at the end
+    core::append_le32(out, static_cast<std::uint32_t>(data.size()));
+    core::append_le32(out, eot_version);
+    core::append_le32(out, compressed ? mtx_compressed : 0);
     out.insert(out.end(), info.panose.begin(), info.panose.end());
     out.push_back(0);  // charset
     out.push_back(info.italic ? 1 : 0);
-    le32(out, info.weight);
-    le16(out, info.fs_type);
-    le16(out, magic_number);
-    for (const std::uint32_t range : info.unicode_ranges) le32(out, range);
-    for (const std::uint32_t range : info.code_page_ranges) le32(out, range);
-    le32(out, info.checksum_adjustment);
+    core::append_le32(out, info.weight);
+    core::append_le16(out, info.fs_type);
+    core::append_le16(out, magic_number);
+    for (const std::uint32_t range : info.unicode_ranges) core::append_le32(out, range);
+    for (const std::uint32_t range : info.code_page_ranges) core::append_le32(out, range);
+    core::append_le32(out, info.checksum_adjustment);
     out.insert(out.end(), 16, 0);  // reserved
     for (const std::string* text : {&info.family, &info.subfamily, &info.version, &info.full_name}) push_name(out, *text);
-    le16(out, 0);  // padding
-    le16(out, 0);  // no root string
-    le32(out, empty_root_checksum);
-    le32(out, western_code_page);
-    le16(out, 0);  // padding
-    le16(out, 0);  // no signature
-    le32(out, 0);  // EUDC flags
-    le32(out, 0);  // no EUDC font
+    core::append_le16(out, 0);  // padding
+    core::append_le16(out, 0);  // no root string
+    core::append_le32(out, empty_root_checksum);
+    core::append_le32(out, western_code_page);
+    core::append_le16(out, 0);  // padding
+    core::append_le16(out, 0);  // no signature
+    core::append_le32(out, 0);  // EUDC flags
+    core::append_le32(out, 0);  // no EUDC font
     out.insert(out.end(), data.begin(), data.end());
     const auto total = static_cast<std::uint32_t>(out.size());
     for (int i = 0; i < 4; ++i) out[i] = static_cast<std::uint8_t>(total >> (8 * i));
@@ -91,14 +83,14 @@ void push_name(std::vector<std::uint8_t>& out, std::string_view text) {
         i += length;
         if (c >= 0x10000) {
             const char32_t v = c - 0x10000;
-            le16(utf16, 0xD800 + (v >> 10));
-            le16(utf16, 0xDC00 + (v & 0x3FF));
+            core::append_le16(utf16, 0xD800 + (v >> 10));
+            core::append_le16(utf16, 0xDC00 + (v & 0x3FF));
         } else {
-            le16(utf16, c);
+            core::append_le16(utf16, c);
         }
     }
-    le16(out, 0);
-    le16(out, static_cast<std::uint32_t>(utf16.size()));
+    core::append_le16(out, 0);
+    core::append_le16(out, static_cast<std::uint32_t>(utf16.size()));
     out.insert(out.end(), utf16.begin(), utf16.end());
 }
 

@@ -3,6 +3,8 @@
 #include <array>
 #include <cstdlib>
 
+#include "core/base/bytes.hpp"
+
 namespace velmora::write {
 
 namespace {
@@ -15,10 +17,6 @@ bool starts_with(Bytes bytes, std::initializer_list<std::uint8_t> prefix) {
 
 std::uint32_t be16(Bytes b, std::size_t at) { return (std::uint32_t{b[at]} << 8) | b[at + 1]; }
 std::uint32_t be32(Bytes b, std::size_t at) { return (be16(b, at) << 16) | be16(b, at + 2); }
-std::uint32_t le16(Bytes b, std::size_t at) { return b[at] | (std::uint32_t{b[at + 1]} << 8); }
-std::int32_t le32(Bytes b, std::size_t at) {
-    return static_cast<std::int32_t>(le16(b, at) | (le16(b, at + 2) << 16));
-}
 
 std::optional<PixelSize> nonzero(std::uint64_t width, std::uint64_t height) {
     if (width == 0 || height == 0 || width > UINT32_MAX || height > UINT32_MAX) return std::nullopt;
@@ -63,7 +61,8 @@ std::optional<PixelSize> jpeg_size(Bytes b) {
 std::optional<PixelSize> bmp_size(Bytes b) {
     if (b.size() < 26) return std::nullopt;
     // In 64 bits: the most negative height has no 32-bit absolute value.
-    return nonzero(std::llabs(std::int64_t{le32(b, 18)}), std::llabs(std::int64_t{le32(b, 22)}));
+    return nonzero(std::llabs(std::int64_t{static_cast<std::int32_t>(core::le32(&b[18]))}),
+                   std::llabs(std::int64_t{static_cast<std::int32_t>(core::le32(&b[22]))}));
 }
 
 }  // namespace
@@ -104,7 +103,9 @@ std::optional<PixelSize> dimensions(Bytes bytes) {
     switch (format->kind) {
         case ImageFormat::png: return png_size(bytes);
         case ImageFormat::jpeg: return jpeg_size(bytes);
-        case ImageFormat::gif: return bytes.size() >= 10 ? nonzero(le16(bytes, 6), le16(bytes, 8)) : std::nullopt;
+        case ImageFormat::gif:
+            if (bytes.size() < 10) return std::nullopt;
+            return nonzero(core::le16(&bytes[6]), core::le16(&bytes[8]));
         case ImageFormat::bmp: return bmp_size(bytes);
         case ImageFormat::tiff: return std::nullopt;
     }

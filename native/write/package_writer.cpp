@@ -11,6 +11,7 @@
 #include <limits>
 
 #include "core/archive/crc32.hpp"
+#include "core/base/bytes.hpp"
 #include "write/model.hpp"
 #include "write/package_parts.hpp"
 
@@ -22,15 +23,6 @@ constexpr std::uint16_t version_needed = 20;
 constexpr std::uint16_t dos_date_1980 = 33;
 constexpr std::uint16_t deflated = 8;
 constexpr std::uint64_t largest_32 = std::numeric_limits<std::uint32_t>::max();
-
-void le16(std::vector<std::uint8_t>& out, std::uint64_t value) {
-    out.push_back(static_cast<std::uint8_t>(value));
-    out.push_back(static_cast<std::uint8_t>(value >> 8));
-}
-void le32(std::vector<std::uint8_t>& out, std::uint64_t value) {
-    le16(out, value);
-    le16(out, value >> 16);
-}
 
 // Raw DEFLATE at level 6 with a 32 KiB window, through 32 KiB chunks.
 Result<std::vector<std::uint8_t>> deflate_raw(std::span<const std::uint8_t> data) {
@@ -68,15 +60,15 @@ struct Entry {
 };
 
 void header_fields(std::vector<std::uint8_t>& out, const Entry& entry) {
-    le16(out, 0);  // flags
-    le16(out, entry.part->compress ? deflated : 0);
-    le16(out, 0);  // time
-    le16(out, dos_date_1980);
-    le32(out, entry.crc);
-    le32(out, entry.compressed);
-    le32(out, entry.part->bytes.size());
-    le16(out, entry.part->name.size());
-    le16(out, 0);  // extra field
+    core::append_le16(out, 0);  // flags
+    core::append_le16(out, entry.part->compress ? deflated : 0);
+    core::append_le16(out, 0);  // time
+    core::append_le16(out, dos_date_1980);
+    core::append_le32(out, entry.crc);
+    core::append_le32(out, entry.compressed);
+    core::append_le32(out, entry.part->bytes.size());
+    core::append_le16(out, entry.part->name.size());
+    core::append_le16(out, 0);  // extra field
 }
 
 Error too_large(std::string_view what) {
@@ -107,8 +99,8 @@ Result<std::vector<std::uint8_t>> write_archive(std::span<const PartOut> parts) 
         if (part.bytes.size() > largest_32 || entry.compressed > largest_32 || entry.offset > largest_32) {
             return fail(too_large("a part or an offset of 4 GiB"));
         }
-        le32(out, 0x04034B50);
-        le16(out, version_needed);
+        core::append_le32(out, 0x04034B50);
+        core::append_le16(out, version_needed);
         header_fields(out, entry);
         out.insert(out.end(), part.name.begin(), part.name.end());
         const auto& data = part.compress ? deflated_bytes : part.bytes;
@@ -117,27 +109,27 @@ Result<std::vector<std::uint8_t>> write_archive(std::span<const PartOut> parts) 
     }
     const std::uint64_t directory = out.size();
     for (const Entry& entry : entries) {
-        le32(out, 0x02014B50);
-        le16(out, version_needed);  // made by
-        le16(out, version_needed);
+        core::append_le32(out, 0x02014B50);
+        core::append_le16(out, version_needed);  // made by
+        core::append_le16(out, version_needed);
         header_fields(out, entry);
-        le16(out, 0);  // comment
-        le16(out, 0);  // disk
-        le16(out, 0);  // internal attributes
-        le32(out, 0);  // external attributes
-        le32(out, entry.offset);
+        core::append_le16(out, 0);  // comment
+        core::append_le16(out, 0);  // disk
+        core::append_le16(out, 0);  // internal attributes
+        core::append_le32(out, 0);  // external attributes
+        core::append_le32(out, entry.offset);
         out.insert(out.end(), entry.part->name.begin(), entry.part->name.end());
     }
     const std::uint64_t directory_size = out.size() - directory;
     if (directory > largest_32 || directory_size > largest_32) return fail(too_large("a directory past 4 GiB"));
-    le32(out, 0x06054B50);
-    le16(out, 0);
-    le16(out, 0);
-    le16(out, entries.size());
-    le16(out, entries.size());
-    le32(out, directory_size);
-    le32(out, directory);
-    le16(out, 0);
+    core::append_le32(out, 0x06054B50);
+    core::append_le16(out, 0);
+    core::append_le16(out, 0);
+    core::append_le16(out, entries.size());
+    core::append_le16(out, entries.size());
+    core::append_le32(out, directory_size);
+    core::append_le32(out, directory);
+    core::append_le16(out, 0);
     return out;
 }
 

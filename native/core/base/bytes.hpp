@@ -28,6 +28,16 @@ inline std::uint64_t le64(const std::uint8_t* p) {
     return v;
 }
 
+inline void append_le16(Bytes& out, std::uint64_t value) {
+    out.push_back(static_cast<std::uint8_t>(value));
+    out.push_back(static_cast<std::uint8_t>(value >> 8));
+}
+
+inline void append_le32(Bytes& out, std::uint64_t value) {
+    append_le16(out, value);
+    append_le16(out, value >> 16);
+}
+
 inline std::string_view as_chars(ByteView bytes) {
     return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
 }

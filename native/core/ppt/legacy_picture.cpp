@@ -79,14 +79,11 @@ Bytes bmp_file(ByteView dib) {
 
     Bytes out;
     out.reserve(bmp_file_header_size + n);
-    const auto put32 = [&out](std::uint64_t value) {
-        for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<std::uint8_t>(value >> shift));
-    };
     out.push_back('B');
     out.push_back('M');
-    put32(bmp_file_header_size + n);
-    put32(0);
-    put32(pixels);
+    append_le32(out, bmp_file_header_size + n);
+    append_le32(out, 0);
+    append_le32(out, pixels);
     out.insert(out.end(), dib.begin(), dib.end());
     return out;
 }
