@@ -72,3 +72,27 @@ def shape_lines(shape: velmora.Shape) -> list[str]:
     for child in shape.children:
         lines += shape_lines(child)
     return lines
+
+
+def built_deck(picture: bytes, font: bytes) -> bytes:
+    """Every class of the writing API, chained as callers chain them."""
+    from velmora import write
+
+    theme = write.Theme("brand", colors={"accent1": "#112233"}, sizes={"body": 24}, font="Georgia")
+    theme.embed_font(font).layout_background("title", write.Background.linear("#000000", "accent1", 45))
+    sunset: write.Theme = write.Theme.preset(write.Theme.presets()[4])
+    slide = (
+        write.Slide("Title", layout="title_and_content", background=write.Background.gradient([(0, "dark1"), (100, "light1")]))
+        .bullet(["plain ", write.Run("linked", link="https://example.com", color="hyperlink")], 1)
+        .paragraph("centred", align="center", size=20)
+        .text_box(1, 1, 4, 1, ["line", write.Paragraph("kept", bullet=True, space_after=6)])
+        .table([["a", "b"], ["1", "2"]], x=1, y=3, w=4, h=1)
+        .picture(picture, description="logo")
+        .block(write.Table([["x"]], header=False))
+        .columns(["left"], write.Picture(picture))
+    )
+    deck = write.Presentation(size=(10, 7.5), theme=theme, title="Built").add(slide)
+    names: list[str] = [sunset.name, theme.colors["accent1"], str(theme.sizes["body"]), str(len(deck))]
+    names += [run.text for run in write.Paragraph(["a", write.Run("b")]).runs]
+    deck.save("built.pptx")
+    return write.from_markdown("# " + " ".join(names), theme=sunset, size="standard").to_bytes() + deck.to_bytes()

@@ -8,6 +8,8 @@ namespace {
 
 bool given(PyObject* value) { return value != nullptr && value != Py_None; }
 
+}  // namespace
+
 std::optional<DeckPath> path_argument(PyObject* value) {
     if (PyBytes_Check(value) || PyByteArray_Check(value)) {
         PyErr_SetString(PyExc_TypeError, "path must be str or os.PathLike returning str, not bytes");
@@ -29,8 +31,6 @@ std::optional<DeckPath> path_argument(PyObject* value) {
     std::string text = core::utf8_lossy(bytes);
     return DeckPath{std::move(bytes), std::move(text)};
 }
-
-}  // namespace
 
 std::optional<core::Bytes> bytes_argument(PyObject* value, const char* argument) {
     if (PyUnicode_Check(value)) {

@@ -25,6 +25,9 @@ using DeckInput = std::variant<DeckPath, core::Bytes>;
 // the Python error and returns nothing.
 std::optional<DeckInput> deck_input(PyObject* path, PyObject* data);
 
+// A file name: str or os.PathLike giving str.
+std::optional<DeckPath> path_argument(PyObject* value);
+
 // Copies a sequence of ints 0-255 or a bytes-like object into owned bytes.
 std::optional<core::Bytes> bytes_argument(PyObject* value, const char* argument);
 

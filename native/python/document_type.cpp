@@ -10,6 +10,7 @@
 #include "errors.hpp"
 #include "gil.hpp"
 #include "guard.hpp"
+#include "methods.hpp"
 #include "package.hpp"
 #include "reading.hpp"
 #include "ref.hpp"
@@ -395,11 +396,6 @@ PyObject* document_slide_size_type(PyObject* self, void*) {
 
 PyObject* document_defects(PyObject* self, void*) {
     return guarded([&] { return wrap_defects(shared_of(self).defects); });
-}
-
-template <class Function>
-PyCFunction keywords_method(Function function) {
-    return reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(function));
 }
 
 #define VELMORA_TEXT_OPTIONS                                                                                    \

@@ -9,6 +9,7 @@
 #include "reading.hpp"
 #include "ref.hpp"
 #include "values.hpp"
+#include "write_classes.hpp"
 
 namespace velmora::py {
 namespace {
@@ -19,9 +20,17 @@ PyModuleDef module_definition = {
     PyModuleDef_HEAD_INIT, "_velmora", "", -1, nullptr, nullptr, nullptr, nullptr, nullptr,
 };
 
+// The writing classes and functions, in the order the submodule shows them.
+constexpr bool (*write_registrations[])(PyObject* module) = {
+    writing::add_presentation_class, writing::add_slide_class, writing::add_text_classes,
+    writing::add_theme_classes,      writing::add_media_classes, writing::add_from_markdown,
+};
+
 bool add_write_submodule(PyObject* module) {
     Ref write = Ref::steal(PyModule_New("write"));
     if (!write) return false;
+    for (const auto registration : write_registrations)
+        if (!registration(write.get())) return false;
     if (PyModule_AddObjectRef(module, "write", write.get()) != 0) return false;
     PyObject* modules = PyImport_GetModuleDict();  // borrowed
     return PyDict_SetItemString(modules, "velmora._velmora.write", write.get()) == 0;

@@ -10,6 +10,7 @@
 #include "errors.hpp"
 #include "gil.hpp"
 #include "guard.hpp"
+#include "methods.hpp"
 #include "reading.hpp"
 #include "values.hpp"
 
@@ -281,11 +282,6 @@ PyObject* slide_comments_part(PyObject* self, PyObject*) {
             return slide.related_part(core::RelKind::Comments);
         }));
     });
-}
-
-template <class Function>
-PyCFunction keywords_method(Function function) {
-    return reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(function));
 }
 
 PyMethodDef slide_methods[] = {

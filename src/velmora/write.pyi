@@ -1,1 +1,259 @@
 # Builders of new decks.
+import os
+from collections.abc import Sequence
+from typing import Literal, TypeAlias
+
+from typing_extensions import Self
+
+_Size: TypeAlias = Literal["widescreen", "16:9", "standard", "4:3"] | tuple[float, float] | list[float]
+_Layout: TypeAlias = Literal["title", "title_and_content", "content", "title_only", "blank"]
+_Align: TypeAlias = Literal["left", "center", "right", "justify"]
+_Data: TypeAlias = bytes | bytearray | memoryview
+_Text: TypeAlias = str | Sequence[str | Run]
+_Lines: TypeAlias = Sequence[str | Paragraph]
+_Block: TypeAlias = Picture | Table | Sequence[str | Paragraph] | Sequence[_Block]
+
+class Presentation:
+    """A deck under construction."""
+
+    def __init__(
+        self,
+        *,
+        size: _Size = ...,
+        theme: Theme | None = None,
+        font: str | None = None,
+        title: str | None = None,
+        creator: str | None = None,
+        subject: str | None = None,
+        keywords: str | None = None,
+        timestamp: str | None = None,
+    ) -> None: ...
+    def add(self, slide: Slide) -> Self:
+        """Appends a slide."""
+    def save(self, path: str | os.PathLike[str]) -> None:
+        """Writes the deck to `path`."""
+    def to_bytes(self) -> bytes:
+        """The `.pptx` bytes."""
+    @property
+    def slide_count(self) -> int: ...
+    def __len__(self) -> int: ...
+
+class Slide:
+    """One slide under construction."""
+
+    def __init__(
+        self,
+        title: str | None = None,
+        *,
+        subtitle: str | None = None,
+        layout: _Layout | None = None,
+        notes: str | None = None,
+        hidden: bool = False,
+        background: Background | None = None,
+        inverted: bool = False,
+    ) -> None: ...
+    def bullet(
+        self,
+        text: _Text,
+        level: int = 0,
+        *,
+        bold: bool = False,
+        italic: bool = False,
+        size: int | None = None,
+        color: str | None = None,
+    ) -> Self: ...
+    def paragraph(
+        self,
+        text: _Text,
+        *,
+        bold: bool = False,
+        italic: bool = False,
+        size: int | None = None,
+        color: str | None = None,
+        align: _Align = "left",
+    ) -> Self: ...
+    def text_box(
+        self,
+        x: float,
+        y: float,
+        w: float,
+        h: float,
+        lines: _Lines,
+        *,
+        bullets: bool = False,
+        bold: bool = False,
+        italic: bool = False,
+        size: int | None = None,
+        color: str | None = None,
+    ) -> Self: ...
+    def table(
+        self,
+        rows: Sequence[Sequence[str]],
+        *,
+        header: bool = True,
+        x: float | None = None,
+        y: float | None = None,
+        w: float | None = None,
+        h: float | None = None,
+    ) -> Self: ...
+    def picture(
+        self,
+        data: _Data,
+        *,
+        x: float | None = None,
+        y: float | None = None,
+        w: float | None = None,
+        h: float | None = None,
+        description: str | None = None,
+    ) -> Self: ...
+    def block(self, block: _Block) -> Self: ...
+    def columns(self, *columns: _Block) -> Self: ...
+    @property
+    def title(self) -> str | None: ...
+    @property
+    def notes(self) -> str | None: ...
+
+class Paragraph:
+    """One paragraph: a string or a list of strings and runs, plus level,
+    bullet, alignment and spacing in points. Keyword formatting applies to
+    plain strings; a `Run` keeps its own."""
+
+    def __init__(
+        self,
+        text: _Text,
+        *,
+        level: int = 0,
+        bullet: bool = False,
+        align: _Align = "left",
+        bold: bool = False,
+        italic: bool = False,
+        size: int | None = None,
+        color: str | None = None,
+        space_before: int | None = None,
+        space_after: int | None = None,
+    ) -> None: ...
+    @property
+    def text(self) -> str: ...
+    @property
+    def runs(self) -> list[Run]: ...
+    @property
+    def level(self) -> int: ...
+    @property
+    def bullet(self) -> bool: ...
+    @property
+    def align(self) -> _Align: ...
+
+class Run:
+    """A run of text with one set of character properties; `size` is in
+    points, `color` is `#RRGGBB` or a theme slot name, `link` an absolute URL."""
+
+    def __init__(
+        self,
+        text: str,
+        *,
+        bold: bool = False,
+        italic: bool = False,
+        underline: bool = False,
+        strike: bool = False,
+        size: int | None = None,
+        color: str | None = None,
+        font: str | None = None,
+        link: str | None = None,
+    ) -> None: ...
+    @property
+    def text(self) -> str: ...
+    @property
+    def bold(self) -> bool: ...
+    @property
+    def italic(self) -> bool: ...
+    @property
+    def underline(self) -> bool: ...
+    @property
+    def strike(self) -> bool: ...
+    @property
+    def size(self) -> int | None: ...
+    @property
+    def color(self) -> str | None: ...
+    @property
+    def font(self) -> str | None: ...
+    @property
+    def link(self) -> str | None: ...
+
+class Theme:
+    """Colors, fonts, type scale, backgrounds and embedded fonts shared by
+    every slide."""
+
+    def __init__(
+        self,
+        name: str = "velmora",
+        *,
+        colors: dict[str, str] | None = None,
+        major_font: str | None = None,
+        minor_font: str | None = None,
+        font: str | None = None,
+        sizes: dict[str, int] | None = None,
+        inverted: bool = False,
+        background: Background | None = None,
+        embed_fonts: Sequence[_Data] | None = None,
+    ) -> None: ...
+    @staticmethod
+    def preset(name: str) -> Theme:
+        """A preset by name; see `presets()`."""
+    @staticmethod
+    def presets() -> list[str]:
+        """The names of the twelve presets, in order."""
+    def embed_font(self, data: _Data) -> Self:
+        """Stores a TrueType or OpenType font file in the deck."""
+    def layout_background(self, layout: _Layout, background: Background, *, inverted: bool = False) -> Self:
+        """A background for one layout; `inverted` swaps light and dark text on it."""
+    @property
+    def name(self) -> str: ...
+    @property
+    def colors(self) -> dict[str, str]: ...
+    @property
+    def sizes(self) -> dict[str, int]:
+        """Font sizes in points by name."""
+    @property
+    def inverted(self) -> bool: ...
+    @property
+    def major_font(self) -> str: ...
+    @property
+    def minor_font(self) -> str: ...
+    @property
+    def embedded_font_count(self) -> int:
+        """The number of embedded font files."""
+
+class Background:
+    """A background: a solid color, a linear gradient or a picture."""
+
+    @staticmethod
+    def solid(color: str) -> Background: ...
+    @staticmethod
+    def linear(start: str, end: str, angle: int = 90) -> Background:
+        """A two-stop gradient from `start` to `end`."""
+    @staticmethod
+    def gradient(stops: Sequence[tuple[int, str]], angle: int = 90) -> Background: ...
+    @staticmethod
+    def picture(data: _Data) -> Background: ...
+
+class Picture:
+    """A picture (PNG, JPEG, GIF, BMP or TIFF bytes) for the layout engine to
+    place; it keeps its aspect ratio."""
+
+    def __init__(self, data: _Data, *, description: str | None = None) -> None: ...
+    @property
+    def description(self) -> str | None: ...
+
+class Table:
+    """A table of cell texts for the layout engine to place."""
+
+    def __init__(self, rows: Sequence[Sequence[str]], *, header: bool = True) -> None: ...
+    @property
+    def rows(self) -> list[list[str]]: ...
+    @property
+    def header(self) -> bool: ...
+
+def from_markdown(
+    markdown: str, *, size: _Size = ..., theme: Theme | None = None, font: str | None = None
+) -> Presentation:
+    """Builds a presentation from Markdown text."""

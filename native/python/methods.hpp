@@ -1,0 +1,15 @@
+// Method tables hold every method as a PyCFunction; those taking keywords
+// are cast to it, as the calling convention flag says how to call them.
+#pragma once
+
+#define PY_SSIZE_T_CLEAN
+#include <Python.h>
+
+namespace velmora::py {
+
+template <class Function>
+PyCFunction keywords_method(Function function) {
+    return reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(function));
+}
+
+}  // namespace velmora::py

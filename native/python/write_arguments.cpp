@@ -1,0 +1,352 @@
+#include "write_arguments.hpp"
+
+#include <cmath>
+
+#include "core/base/quote.hpp"
+#include "deck_input.hpp"
+#include "ref.hpp"
+#include "write/engine.hpp"
+#include "write_classes.hpp"
+
+namespace velmora::py::writing {
+namespace {
+
+constexpr long long largest_points = 4294967295;
+constexpr int deepest_level = 255;
+
+bool given(PyObject* value) { return value != nullptr && value != Py_None; }
+
+std::nullopt_t value_error(const std::string& message) {
+    PyErr_SetString(PyExc_ValueError, message.c_str());
+    return std::nullopt;
+}
+
+std::nullopt_t type_error(const char* expected, PyObject* value) {
+    PyErr_Format(PyExc_TypeError, "%s, not %.200s", expected, Py_TYPE(value)->tp_name);
+    return std::nullopt;
+}
+
+// The items of a list or tuple as a tuple, so that Python code run while
+// they are converted cannot change them underneath; null with TypeError
+// saying `expected` for anything else.
+Ref items_of(PyObject* value, const char* expected) {
+    if (!PyList_Check(value) && !PyTuple_Check(value)) {
+        type_error(expected, value);
+        return {};
+    }
+    return Ref::steal(PySequence_Tuple(value));
+}
+
+// Converts each item of a list or tuple with `convert(item)` into `out`.
+template <class T, class Convert>
+std::optional<std::vector<T>> each_item(PyObject* value, const char* expected, Convert&& convert) {
+    Ref items = items_of(value, expected);
+    if (!items) return std::nullopt;
+    std::vector<T> out;
+    out.reserve(static_cast<std::size_t>(PyTuple_GET_SIZE(items.get())));
+    for (Py_ssize_t i = 0; i < PyTuple_GET_SIZE(items.get()); ++i) {
+        std::optional<T> converted = convert(PyTuple_GET_ITEM(items.get(), i));
+        if (!converted) return std::nullopt;
+        out.push_back(std::move(*converted));
+    }
+    return out;
+}
+
+// An integer (or an object with __index__) in [low, high]; otherwise
+// ValueError "`what` must be from `low` to `high``unit`, not `value`".
+std::optional<long long> bounded_integer(PyObject* value, const char* what, long long low, long long high,
+                                         const char* unit) {
+    Ref number = Ref::steal(PyNumber_Index(value));
+    if (!number) return std::nullopt;
+    int overflow = 0;
+    const long long whole = PyLong_AsLongLongAndOverflow(number.get(), &overflow);
+    if (whole == -1 && PyErr_Occurred()) return std::nullopt;
+    if (overflow == 0 && whole >= low && whole <= high) return whole;
+    PyErr_Format(PyExc_ValueError, "%s must be from %lld to %lld%s, not %R", what, low, high, unit, number.get());
+    return std::nullopt;
+}
+
+// A number of inches as EMU.
+std::optional<write::Emu> inches(PyObject* value) {
+    const double number = PyFloat_AsDouble(value);
+    if (number == -1.0 && PyErr_Occurred()) return std::nullopt;
+    return write::inches_to_emu(number);
+}
+
+std::optional<write::Paragraph> line(PyObject* value, const Format& format, bool bullet) {
+    if (ParagraphClass::is_instance(value)) return ParagraphClass::copy_of(value);
+    if (!PyUnicode_Check(value)) return type_error("lines must be strings or Paragraph objects", value);
+    auto text = runs(value, format);
+    if (!text) return std::nullopt;
+    write::Paragraph paragraph;
+    paragraph.runs = std::move(*text);
+    paragraph.bullet = bullet;
+    return paragraph;
+}
+
+bool is_line(PyObject* value) { return PyUnicode_Check(value) || ParagraphClass::is_instance(value); }
+
+// A list whose items are all lines (vacuously so when empty).
+bool is_lines(PyObject* value) {
+    Ref items = items_of(value, "");
+    if (!items) {
+        PyErr_Clear();
+        return false;
+    }
+    for (Py_ssize_t i = 0; i < PyTuple_GET_SIZE(items.get()); ++i)
+        if (!is_line(PyTuple_GET_ITEM(items.get(), i))) return false;
+    return true;
+}
+
+std::optional<write::Block> block_at(PyObject* value, std::size_t depth);
+
+// The blocks of a list or tuple side by side, `depth` columns deep.
+std::optional<write::Block> columns_at(PyObject* value, std::size_t depth) {
+    auto blocks = each_item<write::Block>(value, "blocks must be a list",
+                                          [depth](PyObject* item) { return block_at(item, depth + 1); });
+    if (!blocks) return std::nullopt;
+    return write::Block{write::Block::Columns{std::move(*blocks)}};
+}
+
+std::optional<write::Block> block_at(PyObject* value, std::size_t depth) {
+    if (PictureClass::is_instance(value)) {
+        auto picture = PictureClass::copy_of(value);
+        if (!picture) return std::nullopt;
+        return write::Block{std::move(*picture)};
+    }
+    if (TableClass::is_instance(value)) {
+        auto table = TableClass::copy_of(value);
+        if (!table) return std::nullopt;
+        return write::Block{std::move(*table)};
+    }
+    if (!PyList_Check(value) && !PyTuple_Check(value)) {
+        return type_error("a block is a Picture, a Table, a list of lines or a list of blocks", value);
+    }
+    if (is_lines(value)) {
+        auto paragraphs = lines(value, {}, true);
+        if (!paragraphs) return std::nullopt;
+        return write::Block{std::move(*paragraphs)};
+    }
+    return columns_at(value, depth);
+}
+
+}  // namespace
+
+std::optional<write::SlideSize> slide_size(PyObject* value) {
+    if (value == nullptr) return write::SlideSize{};
+    if (PyUnicode_Check(value)) {
+        auto name = text(value, "size");
+        if (!name) return std::nullopt;
+        if (auto size = write::named_size(*name)) return size;
+        return value_error("unknown size " + core::quoted(*name) + "; use widescreen, standard or (width, height) in inches");
+    }
+    Ref sides = items_of(value, "size must be a name or a (width, height) pair in inches");
+    if (!sides) return std::nullopt;
+    if (PyTuple_GET_SIZE(sides.get()) != 2) return type_error("size must be a (width, height) pair in inches", value);
+    write::Emu emu[2];
+    for (Py_ssize_t i = 0; i < 2; ++i) {
+        const double side = PyFloat_AsDouble(PyTuple_GET_ITEM(sides.get(), i));
+        if (side == -1.0 && PyErr_Occurred()) return std::nullopt;
+        emu[i] = write::inches_to_emu(side);
+    }
+    return write::SlideSize{emu[0], emu[1]};
+}
+
+Optional<write::Layout> layout(PyObject* value) {
+    if (!given(value)) return std::optional<write::Layout>();
+    auto name = text(value, "layout");
+    if (!name) return std::nullopt;
+    if (auto parsed = write::parse_layout(*name)) return parsed;
+    return value_error("unknown layout " + core::quoted(*name) + "; use title, title_and_content, title_only or blank");
+}
+
+std::optional<write::Align> align(PyObject* value) {
+    if (value == nullptr) return write::Align::left;
+    auto name = text(value, "align");
+    if (!name) return std::nullopt;
+    if (auto parsed = write::parse_align(*name)) return parsed;
+    return value_error("unknown align " + core::quoted(*name) + "; use left, center, right or justify");
+}
+
+std::optional<write::Color> color(PyObject* value) {
+    auto name = text(value, "color");
+    if (!name) return std::nullopt;
+    auto parsed = write::parse_color(*name);
+    if (!parsed) return value_error(parsed.error());
+    return *parsed;
+}
+
+Optional<write::Color> optional_color(PyObject* value) {
+    if (!given(value)) return std::optional<write::Color>();
+    return color(value);
+}
+
+Optional<write::Rect> position(PyObject* x, PyObject* y, PyObject* w, PyObject* h) {
+    const int count = given(x) + given(y) + given(w) + given(h);
+    if (count == 0) return std::optional<write::Rect>();
+    if (count != 4) {
+        return value_error(
+            "give x, y, w and h together for a fixed position, or none of them to let the layout engine place it");
+    }
+    auto left = inches(x);
+    if (!left) return std::nullopt;
+    auto top = inches(y);
+    if (!top) return std::nullopt;
+    auto width = inches(w);
+    if (!width) return std::nullopt;
+    auto height = inches(h);
+    if (!height) return std::nullopt;
+    return write::Rect{*left, *top, *width, *height};
+}
+
+Optional<std::uint32_t> font_size(PyObject* value) {
+    if (!given(value)) return std::optional<std::uint32_t>();
+    auto size = bounded_integer(value, "size", 0, largest_points, " points");
+    if (!size) return std::nullopt;
+    return static_cast<std::uint32_t>(*size);
+}
+
+std::optional<std::uint8_t> level(PyObject* value) {
+    if (value == nullptr) return 0;
+    auto number = bounded_integer(value, "level", 0, deepest_level, "");
+    if (!number) return std::nullopt;
+    return static_cast<std::uint8_t>(*number);
+}
+
+Optional<std::uint32_t> spacing(PyObject* value, const char* name) {
+    if (!given(value)) return std::optional<std::uint32_t>();
+    auto points = bounded_integer(value, name, 0, largest_points, " points");
+    if (!points) return std::nullopt;
+    return static_cast<std::uint32_t>(*points);
+}
+
+std::optional<std::uint32_t> angle(PyObject* value) {
+    if (value == nullptr) return 90;
+    Ref number = Ref::steal(PyNumber_Index(value));
+    if (!number) return std::nullopt;
+    Ref full_turn = Ref::steal(PyLong_FromLong(360));
+    if (!full_turn) return std::nullopt;
+    Ref degrees = Ref::steal(PyNumber_Remainder(number.get(), full_turn.get()));
+    if (!degrees) return std::nullopt;
+    return static_cast<std::uint32_t>(PyLong_AsLong(degrees.get()));
+}
+
+std::optional<std::string> text(PyObject* value, const char* name) {
+    if (!PyUnicode_Check(value)) {
+        PyErr_Format(PyExc_TypeError, "%s must be str, not %.200s", name, Py_TYPE(value)->tp_name);
+        return std::nullopt;
+    }
+    Py_ssize_t size = 0;
+    const char* utf8 = PyUnicode_AsUTF8AndSize(value, &size);
+    if (!utf8) return std::nullopt;
+    return std::string(utf8, static_cast<std::size_t>(size));
+}
+
+Optional<std::string> optional_text(PyObject* value, const char* name) {
+    if (!given(value)) return std::optional<std::string>();
+    return text(value, name);
+}
+
+std::optional<write::SharedBytes> data(PyObject* value, const char* name) {
+    auto bytes = bytes_argument(value, name);
+    if (!bytes) return std::nullopt;
+    return write::SharedBytes(std::move(*bytes));
+}
+
+std::optional<Format> format(bool bold, bool italic, PyObject* size, PyObject* color) {
+    auto points = font_size(size);
+    if (!points) return std::nullopt;
+    auto colour = optional_color(color);
+    if (!colour) return std::nullopt;
+    return Format{bold, italic, *points, *colour};
+}
+
+std::optional<std::vector<write::Run>> runs(PyObject* value, const Format& format) {
+    const auto plain = [&format](PyObject* item) -> std::optional<write::Run> {
+        auto content = text(item, "text");
+        if (!content) return std::nullopt;
+        write::Run run;
+        run.text = std::move(*content);
+        run.bold = format.bold;
+        run.italic = format.italic;
+        run.size = format.size;
+        run.color = format.color;
+        return run;
+    };
+    if (PyUnicode_Check(value)) {
+        auto run = plain(value);
+        if (!run) return std::nullopt;
+        return std::vector<write::Run>{std::move(*run)};
+    }
+    return each_item<write::Run>(value, "text must be a string or a list of strings and Run objects",
+                                 [&plain](PyObject* item) -> std::optional<write::Run> {
+                                     if (RunClass::is_instance(item)) return RunClass::copy_of(item);
+                                     if (!PyUnicode_Check(item)) {
+                                         return type_error("text items must be strings or Run objects", item);
+                                     }
+                                     return plain(item);
+                                 });
+}
+
+std::optional<std::vector<write::Paragraph>> lines(PyObject* value, const Format& format, bool bullets) {
+    return each_item<write::Paragraph>(value, "lines must be a list of strings and Paragraph objects",
+                                       [&](PyObject* item) { return line(item, format, bullets); });
+}
+
+std::optional<write::Rows> rows(PyObject* value) {
+    return each_item<std::vector<std::string>>(value, "rows must be a list of lists of strings", [](PyObject* row) {
+        return each_item<std::string>(row, "each row must be a list of strings",
+                                      [](PyObject* cell) { return text(cell, "a cell"); });
+    });
+}
+
+std::optional<write::Block> block(PyObject* value) { return block_at(value, 0); }
+
+std::optional<write::Block> columns(PyObject* blocks) {
+    if (PyTuple_GET_SIZE(blocks) == 0) return value_error("columns needs at least one block");
+    return columns_at(blocks, 0);
+}
+
+std::optional<write::Theme> theme(PyObject* value, PyObject* font) {
+    std::optional<write::Theme> copy;
+    if (!given(value)) {
+        copy = write::Theme::preset("office");
+    } else if (ThemeClass::is_instance(value)) {
+        copy = ThemeClass::copy_of(value);
+    } else {
+        return type_error("theme must be a Theme or None", value);
+    }
+    if (!copy) return std::nullopt;
+    if (given(font)) {
+        auto typeface = text(font, "font");
+        if (!typeface) return std::nullopt;
+        copy->font(*typeface);
+    }
+    return copy;
+}
+
+std::optional<std::vector<write::Background::Stop>> stops(PyObject* value) {
+    const char* pair = "gradient stops must be (percent, color) pairs";
+    auto converted = each_item<write::Background::Stop>(value, pair, [pair](PyObject* item) -> std::optional<write::Background::Stop> {
+        Ref parts = items_of(item, pair);
+        if (!parts) return std::nullopt;
+        if (PyTuple_GET_SIZE(parts.get()) != 2) return type_error(pair, item);
+        auto percent = bounded_integer(PyTuple_GET_ITEM(parts.get(), 0), "stop percent", 0, 255, "");
+        auto colour = percent ? color(PyTuple_GET_ITEM(parts.get(), 1)) : std::nullopt;
+        if (!colour) return std::nullopt;
+        return write::Background::Stop{static_cast<std::uint8_t>(*percent), *colour};
+    });
+    return converted;
+}
+
+std::optional<write::Background> background(PyObject* value) {
+    if (!BackgroundClass::is_instance(value)) return type_error("background must be a Background", value);
+    return BackgroundClass::copy_of(value);
+}
+
+Optional<write::Background> optional_background(PyObject* value) {
+    if (!given(value)) return std::optional<write::Background>();
+    return background(value);
+}
+
+}  // namespace velmora::py::writing

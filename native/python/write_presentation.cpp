@@ -1,0 +1,141 @@
+// write.Presentation and write.from_markdown: decks under construction, and
+// their saving with the interpreter lock released.
+#include "convert.hpp"
+#include "deck_input.hpp"
+#include "errors.hpp"
+#include "gil.hpp"
+#include "methods.hpp"
+#include "write/markdown_import.hpp"
+#include "write_arguments.hpp"
+#include "write_classes.hpp"
+
+namespace velmora::py::writing {
+namespace {
+
+using write::Presentation;
+
+std::optional<Presentation> new_presentation(PyObject* args, PyObject* kwargs) {
+    static const char* keywords[] = {"size", "theme", "font", "title", "creator", "subject", "keywords", "timestamp",
+                                     nullptr};
+    PyObject *size = nullptr, *theme_object = nullptr, *font = nullptr, *title = nullptr, *creator = nullptr,
+             *subject = nullptr, *words = nullptr, *timestamp = nullptr;
+    if (!PyArg_ParseTupleAndKeywords(args, kwargs, "|$OOOOOOOO:Presentation", const_cast<char**>(keywords), &size,
+                                     &theme_object, &font, &title, &creator, &subject, &words, &timestamp))
+        return std::nullopt;
+    auto slide_size_value = slide_size(size);
+    auto shared = slide_size_value ? theme(theme_object, font) : std::nullopt;
+    auto heading = shared ? optional_text(title, "title") : std::nullopt;
+    auto author = heading ? optional_text(creator, "creator") : std::nullopt;
+    auto topic = author ? optional_text(subject, "subject") : std::nullopt;
+    auto tags = topic ? optional_text(words, "keywords") : std::nullopt;
+    auto moment = tags ? optional_text(timestamp, "timestamp") : std::nullopt;
+    if (!moment) return std::nullopt;
+    Presentation deck{*slide_size_value, {}, std::move(*shared), {}};
+    deck.metadata.title = std::move(*heading);
+    if (*author) deck.metadata.creator = std::move(**author);
+    deck.metadata.subject = std::move(*topic);
+    deck.metadata.keywords = std::move(*tags);
+    if (*moment) deck.metadata.timestamp = std::move(**moment);
+    return deck;
+}
+
+PyObject* presentation_add(PyObject* self, PyObject* args, PyObject* kwargs) {
+    return PresentationClass::change(self, [&](Presentation& deck) {
+        static const char* keywords[] = {"slide", nullptr};
+        PyObject* slide_object = nullptr;
+        if (!PyArg_ParseTupleAndKeywords(args, kwargs, "O:add", const_cast<char**>(keywords), &slide_object))
+            return false;
+        if (!SlideClass::is_instance(slide_object)) {
+            PyErr_Format(PyExc_TypeError, "slide must be a write.Slide, not %.200s", Py_TYPE(slide_object)->tp_name);
+            return false;
+        }
+        auto slide = SlideClass::copy_of(slide_object);
+        if (!slide) return false;
+        deck.slides.push_back(std::move(*slide));
+        return true;
+    });
+}
+
+// Saving works on a copy, so the object is free again once the lock is released.
+PyObject* presentation_save(PyObject* self, PyObject* args, PyObject* kwargs) {
+    return guarded([&]() -> PyObject* {
+        static const char* keywords[] = {"path", nullptr};
+        PyObject* path_object = nullptr;
+        if (!PyArg_ParseTupleAndKeywords(args, kwargs, "O:save", const_cast<char**>(keywords), &path_object))
+            return nullptr;
+        auto path = path_argument(path_object);
+        if (!path) return nullptr;
+        const auto deck = PresentationClass::copy_of(self);
+        if (!deck) return nullptr;
+        const auto saved = without_gil([&] { return deck->save(path->bytes); });
+        if (!saved) return raise(saved.error().to_string());
+        Py_RETURN_NONE;
+    });
+}
+
+PyObject* presentation_to_bytes(PyObject* self, PyObject*) {
+    return guarded([&]() -> PyObject* {
+        const auto deck = PresentationClass::copy_of(self);
+        if (!deck) return nullptr;
+        const auto bytes = without_gil([&] { return deck->to_bytes(); });
+        if (!bytes) return raise(bytes.error().to_string());
+        return PyBytes_FromStringAndSize(reinterpret_cast<const char*>(bytes->data()),
+                                         static_cast<Py_ssize_t>(bytes->size()));
+    });
+}
+
+PyMethodDef presentation_methods[] = {
+    {"add", keywords_method(presentation_add), METH_VARARGS | METH_KEYWORDS, "add($self, slide)\n--\n\nAppends a slide."},
+    {"save", keywords_method(presentation_save), METH_VARARGS | METH_KEYWORDS,
+     "save($self, path)\n--\n\nWrites the deck to `path`."},
+    {"to_bytes", presentation_to_bytes, METH_NOARGS, "to_bytes($self)\n--\n\nThe `.pptx` bytes."},
+    {},
+};
+
+std::size_t slide_count(const Presentation& deck) { return deck.slides.size(); }
+
+const Attribute<Presentation> presentation_attributes[] = {
+    {"slide_count", "The number of slides added.",
+     [](const Presentation& deck) { return to_py(std::uint64_t{slide_count(deck)}); }},
+};
+
+std::string presentation_repr(const Presentation& deck) {
+    return "write.Presentation(slides=" + std::to_string(slide_count(deck)) + ")";
+}
+
+PyObject* from_markdown(PyObject*, PyObject* args, PyObject* kwargs) {
+    return guarded([&]() -> PyObject* {
+        static const char* keywords[] = {"markdown", "size", "theme", "font", nullptr};
+        PyObject *markdown_object = nullptr, *size = nullptr, *theme_object = nullptr, *font = nullptr;
+        if (!PyArg_ParseTupleAndKeywords(args, kwargs, "O|$OOO:from_markdown", const_cast<char**>(keywords),
+                                         &markdown_object, &size, &theme_object, &font))
+            return nullptr;
+        auto markdown = text(markdown_object, "markdown");
+        auto slide_size_value = markdown ? slide_size(size) : std::nullopt;
+        auto shared = slide_size_value ? theme(theme_object, font) : std::nullopt;
+        if (!shared) return nullptr;
+        Presentation deck =
+            without_gil([&] { return write::markdown::from_markdown(*markdown, *slide_size_value, *shared); });
+        return PresentationClass::wrap(std::move(deck));
+    });
+}
+
+PyMethodDef module_functions[] = {
+    {"from_markdown", keywords_method(from_markdown), METH_VARARGS | METH_KEYWORDS,
+     "from_markdown(markdown, *, size=..., theme=None, font=None)\n--\n\nBuilds a presentation from Markdown text."},
+    {},
+};
+
+}  // namespace
+
+bool add_presentation_class(PyObject* module) {
+    return PresentationClass::add_to(
+        module, {"velmora.write.Presentation",
+                 "Presentation(*, size=..., theme=None, font=None, title=None, creator=None, subject=None, "
+                 "keywords=None, timestamp=None)\n--\n\nA deck under construction.",
+                 new_presentation, presentation_methods, presentation_attributes, presentation_repr, slide_count});
+}
+
+bool add_from_markdown(PyObject* module) { return PyModule_AddFunctions(module, module_functions) == 0; }
+
+}  // namespace velmora::py::writing
