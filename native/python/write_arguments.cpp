@@ -11,8 +11,11 @@
 namespace velmora::py::writing {
 namespace {
 
-constexpr long long largest_points = 4294967295;
-constexpr int deepest_level = 255;
+// The largest coordinate DrawingML holds, in whole inches.
+constexpr double largest_coordinate_inches = 29826161;
+constexpr long long largest_font_size = 4000;  // points; sz is in hundredths
+constexpr long long largest_spacing = 1584;    // points; spcPts is in hundredths
+constexpr int deepest_level = 8;
 
 bool given(PyObject* value) { return value != nullptr && value != Py_None; }
 
@@ -66,11 +69,18 @@ std::optional<long long> bounded_integer(PyObject* value, const char* what, long
     return std::nullopt;
 }
 
-// A number of inches as EMU.
-std::optional<write::Emu> inches(PyObject* value) {
+// A number of inches in [low, high], as EMU.
+std::optional<write::Emu> inches(PyObject* value, const char* name, double low, const char* range) {
     const double number = PyFloat_AsDouble(value);
     if (number == -1.0 && PyErr_Occurred()) return std::nullopt;
-    return write::inches_to_emu(number);
+    if (std::isfinite(number) && number >= low && number <= largest_coordinate_inches) {
+        return write::inches_to_emu(number);
+    }
+    Ref shown = Ref::borrow(value);
+    if (!PyLong_Check(value) && !PyFloat_Check(value)) shown = Ref::steal(PyFloat_FromDouble(number));
+    if (!shown) return std::nullopt;
+    PyErr_Format(PyExc_ValueError, "%s must be a finite number of inches %s, not %R", name, range, shown.get());
+    return std::nullopt;
 }
 
 std::optional<write::Paragraph> line(PyObject* value, const Format& format, bool bullet) {
@@ -102,6 +112,9 @@ std::optional<write::Block> block_at(PyObject* value, std::size_t depth);
 
 // The blocks of a list or tuple side by side, `depth` columns deep.
 std::optional<write::Block> columns_at(PyObject* value, std::size_t depth) {
+    if (depth == write::max_column_depth) {
+        return value_error("columns nest more than " + std::to_string(write::max_column_depth) + " deep");
+    }
     auto blocks = each_item<write::Block>(value, "blocks must be a list",
                                           [depth](PyObject* item) { return block_at(item, depth + 1); });
     if (!blocks) return std::nullopt;
@@ -147,7 +160,13 @@ std::optional<write::SlideSize> slide_size(PyObject* value) {
     for (Py_ssize_t i = 0; i < 2; ++i) {
         const double side = PyFloat_AsDouble(PyTuple_GET_ITEM(sides.get(), i));
         if (side == -1.0 && PyErr_Occurred()) return std::nullopt;
-        emu[i] = write::inches_to_emu(side);
+        emu[i] = std::isfinite(side) ? write::inches_to_emu(side) : 0;
+        if (emu[i] < write::smallest_slide_side || emu[i] > write::largest_slide_side) {
+            PyErr_Format(PyExc_ValueError,
+                         "slide size %R is outside the 1 to 56 inches (914400 to 51206400 EMU) a slide side may have",
+                         value);
+            return std::nullopt;
+        }
     }
     return write::SlideSize{emu[0], emu[1]};
 }
@@ -188,20 +207,22 @@ Optional<write::Rect> position(PyObject* x, PyObject* y, PyObject* w, PyObject* 
         return value_error(
             "give x, y, w and h together for a fixed position, or none of them to let the layout engine place it");
     }
-    auto left = inches(x);
+    const char* anywhere = "within ±29826161";
+    const char* extent = "from 0 to 29826161";
+    auto left = inches(x, "x", -largest_coordinate_inches, anywhere);
     if (!left) return std::nullopt;
-    auto top = inches(y);
+    auto top = inches(y, "y", -largest_coordinate_inches, anywhere);
     if (!top) return std::nullopt;
-    auto width = inches(w);
+    auto width = inches(w, "w", 0, extent);
     if (!width) return std::nullopt;
-    auto height = inches(h);
+    auto height = inches(h, "h", 0, extent);
     if (!height) return std::nullopt;
     return write::Rect{*left, *top, *width, *height};
 }
 
 Optional<std::uint32_t> font_size(PyObject* value) {
     if (!given(value)) return std::optional<std::uint32_t>();
-    auto size = bounded_integer(value, "size", 0, largest_points, " points");
+    auto size = bounded_integer(value, "size", 1, largest_font_size, " points");
     if (!size) return std::nullopt;
     return static_cast<std::uint32_t>(*size);
 }
@@ -215,7 +236,7 @@ std::optional<std::uint8_t> level(PyObject* value) {
 
 Optional<std::uint32_t> spacing(PyObject* value, const char* name) {
     if (!given(value)) return std::optional<std::uint32_t>();
-    auto points = bounded_integer(value, name, 0, largest_points, " points");
+    auto points = bounded_integer(value, name, 0, largest_spacing, " points");
     if (!points) return std::nullopt;
     return static_cast<std::uint32_t>(*points);
 }
@@ -336,6 +357,7 @@ std::optional<std::vector<write::Background::Stop>> stops(PyObject* value) {
         if (!colour) return std::nullopt;
         return write::Background::Stop{static_cast<std::uint8_t>(*percent), *colour};
     });
+    if (converted && converted->size() < 2) return value_error("a gradient needs at least two stops");
     return converted;
 }
 

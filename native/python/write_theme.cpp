@@ -16,7 +16,7 @@ namespace {
 using write::Background;
 using write::Theme;
 
-constexpr long long largest_theme_size = 4294967295;  // points
+constexpr long long largest_theme_size = 4000;  // points
 
 // Sets ValueError; false for the caller to return.
 bool refuse(const std::string& message) {
@@ -88,7 +88,8 @@ bool set_sizes(Theme& theme, PyObject* sizes) {
         if (points == -1 && PyErr_Occurred()) return false;
         if (overflow < 0 || (overflow == 0 && points <= 0)) return refuse("size " + core::quoted(key) + " must be positive");
         if (overflow > 0 || points > largest_theme_size) {
-            return refuse("size " + core::quoted(key) + " must be at most " + std::to_string(largest_theme_size));
+            return refuse("size " + core::quoted(key) + " must be at most " + std::to_string(largest_theme_size) +
+                               " points");
         }
         *field = static_cast<std::uint32_t>(points);
     }
