@@ -31,10 +31,14 @@ std::string_view trim_end(std::string_view text) {
     return trimmed.empty() ? trimmed : text.substr(0, static_cast<std::size_t>(trimmed.end() - text.begin()));
 }
 
-// The leading white space of a line as read, in bytes.
-std::size_t indent_of(std::string_view line) {
-    return line.size() - std::string_view(line).substr(std::min(line.size(), line.find_first_not_of(" \t"))).size();
+std::string_view trim_start(std::string_view text) {
+    const std::string_view trimmed = core::trim_white_space(text);
+    return trimmed.empty() ? trimmed : text.substr(static_cast<std::size_t>(trimmed.begin() - text.begin()));
 }
+
+// The leading white space of a line as read, in bytes: the same white space
+// that trimming removes, so a no-break space indents as it trims.
+std::size_t indent_of(std::string_view line) { return line.size() - trim_start(line).size(); }
 
 // What follows a list marker: "- ", "* ", "+ ", or digits and ". " or ") ".
 std::optional<std::string_view> list_item(std::string_view t) {
@@ -61,7 +65,7 @@ public:
 
     void line(std::string_view raw) {
         const std::string_view line = trim_end(raw);
-        const std::string_view lead_trimmed = line.substr(std::min(line.size(), indent_of(line)));
+        const std::string_view lead_trimmed = trim_start(line);
         if (lead_trimmed.starts_with("```")) {
             code_ = !code_;
             return;

@@ -58,14 +58,17 @@ TEST(MarkdownImport, HeadingsStartSlides) {
 
 TEST(MarkdownImport, ListItemsBecomeBullets) {
     const Presentation deck =
-        read("## List\n- one\n  - two\n* three\n+ four\n1. first\n12) twelfth\n                    - deep\n\t- tabbed\n3.no space\n");
+        read("## List\n- one\n  - two\n* three\n+ four\n1. first\n12) twelfth\n                    - deep\n\t- tabbed\n3.no space\n"
+             " \u00A0- no-break\n");
     ASSERT_EQ(deck.slides.size(), 1u);
     const struct {
         std::string text;
         bool bullet;
         std::uint8_t level;
     } expected[] = {{"one", true, 0},  {"two", true, 1},   {"three", true, 0}, {"four", true, 0}, {"first", true, 0},
-                    {"twelfth", true, 0}, {"deep", true, 8}, {"tabbed", true, 0}, {"3.no space", false, 0}};
+                    {"twelfth", true, 0}, {"deep", true, 8}, {"tabbed", true, 0}, {"3.no space", false, 0},
+                    // A space and a no-break space are three bytes of white space.
+                    {"no-break", true, 1}};
     ASSERT_EQ(deck.slides[0].body.size(), std::size(expected));
     for (std::size_t i = 0; i < std::size(expected); ++i) {
         const Paragraph& p = deck.slides[0].body[i];
@@ -93,6 +96,10 @@ TEST(MarkdownImport, FencedCodeIsKeptVerbatim) {
     EXPECT_EQ(texts(deck.slides[0]),
               (std::vector<std::string>{"  **not bold** # not a heading", "", "- not a bullet", "after"}));
     for (const Paragraph& p : deck.slides[0].body) EXPECT_FALSE(p.bullet);
+    // A fence indented by white space that trimming removes is still a fence.
+    const Presentation indented = read("## C\n\u00A0```\n# kept\n\u00A0```\n");
+    ASSERT_EQ(indented.slides.size(), 1u);
+    EXPECT_EQ(texts(indented.slides[0]), std::vector<std::string>{"# kept"});
 }
 
 TEST(MarkdownImport, DeepNestingAndLongDocumentsAreLinear) {
