@@ -19,6 +19,13 @@ constexpr int deepest_level = 8;
 
 bool given(PyObject* value) { return value != nullptr && value != Py_None; }
 
+// A converted value as a present optional one; nothing when conversion failed.
+template <class T>
+Optional<T> present(std::optional<T> value) {
+    if (!value) return std::nullopt;
+    return std::optional<T>(std::move(*value));
+}
+
 std::nullopt_t value_error(const std::string& message) {
     PyErr_SetString(PyExc_ValueError, message.c_str());
     return std::nullopt;
@@ -69,10 +76,20 @@ std::optional<long long> bounded_integer(PyObject* value, const char* what, long
     return std::nullopt;
 }
 
+// A number as a double; an integer too large for one is infinite.
+std::optional<double> real_number(PyObject* value) {
+    const double number = PyFloat_AsDouble(value);
+    if (number != -1.0 || !PyErr_Occurred()) return number;
+    if (!PyErr_ExceptionMatches(PyExc_OverflowError)) return std::nullopt;
+    PyErr_Clear();
+    return HUGE_VAL;
+}
+
 // A number of inches in [low, high], as EMU.
 std::optional<write::Emu> inches(PyObject* value, const char* name, double low, const char* range) {
-    const double number = PyFloat_AsDouble(value);
-    if (number == -1.0 && PyErr_Occurred()) return std::nullopt;
+    const auto converted = real_number(value);
+    if (!converted) return std::nullopt;
+    const double number = *converted;
     if (std::isfinite(number) && number >= low && number <= largest_coordinate_inches) {
         return write::inches_to_emu(number);
     }
@@ -158,9 +175,9 @@ std::optional<write::SlideSize> slide_size(PyObject* value) {
     if (PyTuple_GET_SIZE(sides.get()) != 2) return type_error("size must be a (width, height) pair in inches", value);
     write::Emu emu[2];
     for (Py_ssize_t i = 0; i < 2; ++i) {
-        const double side = PyFloat_AsDouble(PyTuple_GET_ITEM(sides.get(), i));
-        if (side == -1.0 && PyErr_Occurred()) return std::nullopt;
-        emu[i] = std::isfinite(side) ? write::inches_to_emu(side) : 0;
+        const auto side = real_number(PyTuple_GET_ITEM(sides.get(), i));
+        if (!side) return std::nullopt;
+        emu[i] = std::isfinite(*side) ? write::inches_to_emu(*side) : 0;
         if (emu[i] < write::smallest_slide_side || emu[i] > write::largest_slide_side) {
             PyErr_Format(PyExc_ValueError,
                          "slide size %R is outside the 1 to 56 inches (914400 to 51206400 EMU) a slide side may have",
@@ -197,7 +214,7 @@ std::optional<write::Color> color(PyObject* value) {
 
 Optional<write::Color> optional_color(PyObject* value) {
     if (!given(value)) return std::optional<write::Color>();
-    return color(value);
+    return present(color(value));
 }
 
 Optional<write::Rect> position(PyObject* x, PyObject* y, PyObject* w, PyObject* h) {
@@ -265,7 +282,7 @@ std::optional<std::string> text(PyObject* value, const char* name) {
 
 Optional<std::string> optional_text(PyObject* value, const char* name) {
     if (!given(value)) return std::optional<std::string>();
-    return text(value, name);
+    return present(text(value, name));
 }
 
 std::optional<write::SharedBytes> data(PyObject* value, const char* name) {
@@ -368,7 +385,7 @@ std::optional<write::Background> background(PyObject* value) {
 
 Optional<write::Background> optional_background(PyObject* value) {
     if (!given(value)) return std::optional<write::Background>();
-    return background(value);
+    return present(background(value));
 }
 
 }  // namespace velmora::py::writing
