@@ -4,6 +4,7 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -24,33 +25,45 @@ constexpr std::uint16_t dos_date_1980 = 33;
 constexpr std::uint16_t deflated = 8;
 constexpr std::uint64_t largest_32 = std::numeric_limits<std::uint32_t>::max();
 
-// Raw DEFLATE at level 6 with a 32 KiB window, through 32 KiB chunks.
-Result<std::vector<std::uint8_t>> deflate_raw(std::span<const std::uint8_t> data) {
-    z_stream stream{};
-    if (deflateInit2(&stream, 6, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
-        return fail(Error::io("corrupt deflate stream"));
+// Raw DEFLATE at level 6 with a 32 KiB window. One stream, reset between
+// parts, and one output buffer serve a whole archive: setting up a stream
+// allocates and clears a few hundred KiB, which costs more than deflating
+// most parts.
+class Deflater {
+public:
+    Deflater() : ready_(deflateInit2(&stream_, 6, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) == Z_OK) {}
+    ~Deflater() {
+        if (ready_) deflateEnd(&stream_);
     }
-    std::vector<std::uint8_t> out;
-    std::uint8_t chunk[32768];
-    std::size_t fed = 0;
-    int status = Z_OK;
-    while (status != Z_STREAM_END) {
-        if (stream.avail_in == 0 && fed < data.size()) {
-            const std::size_t piece = std::min<std::size_t>(data.size() - fed, std::numeric_limits<uInt>::max());
-            stream.next_in = const_cast<Bytef*>(data.data() + fed);
-            stream.avail_in = static_cast<uInt>(piece);
-            fed += piece;
+    Deflater(const Deflater&) = delete;
+    Deflater& operator=(const Deflater&) = delete;
+
+    // The deflated bytes, valid until the next call. Parts are below 4 GiB
+    // (checked before), so the input goes in at once; the buffer holds
+    // zlib's bound for it, handed over in pieces a 32-bit count can give.
+    Result<std::span<const std::uint8_t>> deflate_raw(std::span<const std::uint8_t> data) {
+        if (!ready_ || deflateReset(&stream_) != Z_OK) return fail(Error::io("corrupt deflate stream"));
+        buffer_.resize(std::max<std::size_t>(buffer_.size(), deflateBound(&stream_, data.size())));
+        stream_.next_in = const_cast<Bytef*>(data.data());
+        stream_.avail_in = static_cast<uInt>(data.size());
+        std::size_t produced = 0;
+        int status = Z_OK;
+        while (status == Z_OK) {
+            const std::size_t room = std::min<std::size_t>(buffer_.size() - produced, std::numeric_limits<uInt>::max());
+            stream_.next_out = buffer_.data() + produced;
+            stream_.avail_out = static_cast<uInt>(room);
+            status = deflate(&stream_, Z_FINISH);
+            produced += room - stream_.avail_out;
         }
-        stream.next_out = chunk;
-        stream.avail_out = sizeof chunk;
-        status = deflate(&stream, fed == data.size() ? Z_FINISH : Z_NO_FLUSH);
-        if (status == Z_STREAM_ERROR) break;
-        out.insert(out.end(), chunk, chunk + (sizeof chunk - stream.avail_out));
+        if (status != Z_STREAM_END) return fail(Error::io("corrupt deflate stream"));
+        return std::span<const std::uint8_t>(buffer_.data(), produced);
     }
-    deflateEnd(&stream);
-    if (status != Z_STREAM_END) return fail(Error::io("corrupt deflate stream"));
-    return out;
-}
+
+private:
+    z_stream stream_{};
+    bool ready_;
+    std::vector<std::uint8_t> buffer_;
+};
 
 struct Entry {
     const PartOut* part;
@@ -80,30 +93,42 @@ std::string system_error(int errnum) {
     return strerror_r(errnum, buffer, sizeof buffer);
 }
 
+// Room for the archive: stored parts whole, deflated XML at about a
+// quarter, and the headers, so that the output rarely grows by copying.
+std::size_t expected_size(std::span<const PartOut> parts) {
+    std::size_t size = 22;
+    for (const PartOut& part : parts) {
+        size += 76 + 2 * part.name.size() + (part.compress ? part.bytes.size() / 4 : part.bytes.size());
+    }
+    return size;
+}
+
 }  // namespace
 
 Result<std::vector<std::uint8_t>> write_archive(std::span<const PartOut> parts) {
     if (parts.size() > 0xFFFF) return fail(too_large("more than 65,535 parts"));
     std::vector<std::uint8_t> out;
+    out.reserve(expected_size(parts));
     std::vector<Entry> entries;
     entries.reserve(parts.size());
+    Deflater deflater;
     for (const PartOut& part : parts) {
+        if (part.bytes.size() > largest_32) return fail(too_large("a part or an offset of 4 GiB"));
         Entry entry{&part, core::crc32(part.bytes), part.bytes.size(), out.size()};
-        std::vector<std::uint8_t> deflated_bytes;
+        std::span<const std::uint8_t> data = part.bytes;
         if (part.compress) {
-            auto packed = deflate_raw(part.bytes);
+            auto packed = deflater.deflate_raw(part.bytes);
             if (!packed) return std::unexpected(std::move(packed.error()));
-            deflated_bytes = std::move(*packed);
-            entry.compressed = deflated_bytes.size();
+            data = *packed;
+            entry.compressed = data.size();
         }
-        if (part.bytes.size() > largest_32 || entry.compressed > largest_32 || entry.offset > largest_32) {
+        if (entry.compressed > largest_32 || entry.offset > largest_32) {
             return fail(too_large("a part or an offset of 4 GiB"));
         }
         core::append_le32(out, 0x04034B50);
         core::append_le16(out, version_needed);
         header_fields(out, entry);
         out.insert(out.end(), part.name.begin(), part.name.end());
-        const auto& data = part.compress ? deflated_bytes : part.bytes;
         out.insert(out.end(), data.begin(), data.end());
         entries.push_back(entry);
     }
