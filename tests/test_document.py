@@ -107,6 +107,8 @@ class TestOpening:
             ((), {"data": b"PK", "threads": 2**64}, OverflowError, "threads"),
             ((), {"data": b"PK", "threads": "2"}, TypeError, "threads"),
             ((), {"data": b"not a zip"}, velmora.PptxError, "^not a zip archive$"),
+            ((), {"data": [80, 256]}, ValueError, r"^data must contain ints in range\(0, 256\)$"),
+            ((), {"data": [80, 2**70]}, ValueError, r"^data must contain ints in range\(0, 256\)$"),
             (("/nonexistent/deck.pptx",), {}, velmora.PptxError, "No such file or directory"),
         ],
     )

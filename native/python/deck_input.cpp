@@ -59,9 +59,10 @@ std::optional<core::Bytes> bytes_argument(PyObject* value, const char* argument)
             PyErr_Format(PyExc_TypeError, "%s must contain ints, not %.200s", argument, Py_TYPE(item)->tp_name);
             return std::nullopt;
         }
-        const long byte = PyLong_AsLong(item);
+        int overflow = 0;
+        const long byte = PyLong_AsLongAndOverflow(item, &overflow);
         if (byte == -1 && PyErr_Occurred()) return std::nullopt;
-        if (byte < 0 || byte > 255) {
+        if (overflow != 0 || byte < 0 || byte > 255) {
             PyErr_Format(PyExc_ValueError, "%s must contain ints in range(0, 256)", argument);
             return std::nullopt;
         }
