@@ -7,6 +7,7 @@
 #include "debug.hpp"
 #include "methods.hpp"
 #include "ref.hpp"
+#include "write/name_table.hpp"
 #include "write_arguments.hpp"
 #include "write_classes.hpp"
 
@@ -70,9 +71,9 @@ std::uint32_t* size_field(Theme& theme, std::string_view name) {
 }
 
 std::string size_names(const Theme& theme) {
-    std::string names;
-    for (const auto& [name, points] : theme.sizes()) names += (names.empty() ? "" : ", ") + std::string(name);
-    return names;
+    std::vector<std::string_view> names;
+    for (const auto& [name, points] : theme.sizes()) names.push_back(name);
+    return write::joined_names(names);
 }
 
 bool set_sizes(Theme& theme, PyObject* sizes) {
@@ -157,9 +158,7 @@ PyObject* theme_preset(PyObject*, PyObject* args, PyObject* kwargs) {
         auto name = text(name_object, "name");
         if (!name) return nullptr;
         if (auto preset = Theme::preset(*name)) return ThemeClass::wrap(std::move(*preset));
-        std::string names;
-        for (std::string_view preset : Theme::presets()) names += (names.empty() ? "" : ", ") + std::string(preset);
-        refuse("unknown theme " + core::quoted(*name) + "; use one of " + names);
+        refuse("unknown theme " + core::quoted(*name) + "; use one of " + write::joined_names(Theme::presets()));
         return nullptr;
     });
 }

@@ -1,6 +1,7 @@
 #include "write/color.hpp"
 
 #include "core/base/quote.hpp"
+#include "write/name_table.hpp"
 
 namespace velmora::write {
 
@@ -52,14 +53,7 @@ std::optional<SchemeColor> SchemeColor::from_name(std::string_view name) {
 
 std::string_view SchemeColor::name() const { return scheme_color_names[slot]; }
 
-std::string scheme_color_list() {
-    std::string out;
-    for (const std::string_view name : scheme_color_names) {
-        if (!out.empty()) out += ", ";
-        out += name;
-    }
-    return out;
-}
+std::string scheme_color_list() { return joined_names(scheme_color_names); }
 
 std::expected<Color, std::string> parse_color(std::string_view text) {
     if (const auto rgb = Rgb::hex(text)) return *rgb;
@@ -70,7 +64,9 @@ std::expected<Color, std::string> parse_color(std::string_view text) {
 
 std::string color_text(const Color& color) {
     if (const auto* slot = std::get_if<SchemeColor>(&color)) return std::string(slot->name());
-    return "#" + std::get<Rgb>(color).digits();
+    std::string text = "#";
+    text += std::get<Rgb>(color).digits();
+    return text;
 }
 
 }  // namespace velmora::write

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstddef>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace velmora::write {
@@ -14,6 +15,17 @@ std::optional<Enum> find_name(const std::array<std::string_view, N>& names, std:
         if (names[i] == name) return static_cast<Enum>(i);
     }
     return std::nullopt;
+}
+
+// The names joined by ", ", as messages list them.
+template <class Names>
+std::string joined_names(const Names& names) {
+    std::string out;
+    for (const std::string_view name : names) {
+        if (!out.empty()) out += ", ";
+        out += name;
+    }
+    return out;
 }
 
 }  // namespace velmora::write
