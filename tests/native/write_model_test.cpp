@@ -325,8 +325,8 @@ TEST(WriteModel, PictureNamesCountTheShapesAlreadyOnTheSlide) {
     const Rect rect{1, 2, 3, 4};
     Slide slide;
     slide.picture(data, rect);
-    slide.shapes.push_back({Shape::TextBox{}});
-    slide.shapes.push_back({Shape::Table{}});
+    slide.shapes.emplace_back().content.emplace<Shape::TextBox>();
+    slide.shapes.emplace_back().content.emplace<Shape::Table>();
     slide.picture(data, Rect{5, 6, 7, 8}).picture(SharedBytes{}, rect);
 
     const std::string_view names[] = {"Picture 1", "", "", "Picture 4", "Picture 5"};
@@ -485,8 +485,9 @@ Bytes gif(std::uint16_t width, std::uint16_t height) {
 
 // A BMP up to the info header's width and height.
 Bytes bmp(std::int32_t width, std::int32_t height) {
-    Bytes out = ascii("BM");
-    out.resize(18, 0);
+    Bytes out(18, 0);
+    out[0] = 'B';
+    out[1] = 'M';
     out[10] = 54;
     out[14] = 40;
     put_le32(out, static_cast<std::uint32_t>(width));
