@@ -293,6 +293,10 @@ VALUE_ERRORS = [
      "slide size [100, 7.5] is outside the 1 to 56 inches (914400 to 51206400 EMU) a slide side may have"),
     (lambda: Presentation(size=(13.333, 56.5)),
      "slide size (13.333, 56.5) is outside the 1 to 56 inches (914400 to 51206400 EMU) a slide side may have"),
+    (lambda: Presentation(timestamp="yesterday"),
+     'timestamp "yesterday" is not a W3C date-time such as 2000-01-01T00:00:00Z'),
+    (lambda: Presentation(timestamp="2026-12-13 10:00:00"),
+     'timestamp "2026-12-13 10:00:00" is not a W3C date-time such as 2000-01-01T00:00:00Z'),
     (lambda: Slide().text_box(float("nan"), 0, 1, 1, ["t"]),
      "x must be a finite number of inches within ±29826161, not nan"),
     (lambda: Slide().text_box(0, float("inf"), 1, 1, ["t"]),
@@ -345,6 +349,8 @@ def test_value_error(call, message):
 
 ACCEPTED_LIMITS = [
     lambda: Presentation(size=(1, 56)),
+    lambda: Presentation(timestamp="2026-12-13T10:00:00.5+01:00"),
+    lambda: Presentation(timestamp="2026"),
     lambda: Slide().text_box(-29826161, 29826161, 0, 29826161, ["t"]),
     lambda: Slide().bullet("x", 8, size=4000).bullet("y", 0, size=1),
     lambda: Paragraph("x", space_before=1584, space_after=0),

@@ -1,11 +1,13 @@
 // write.Presentation and write.from_markdown: decks under construction, and
 // their saving with the interpreter lock released.
 #include "convert.hpp"
+#include "core/base/quote.hpp"
 #include "deck_input.hpp"
 #include "errors.hpp"
 #include "gil.hpp"
 #include "methods.hpp"
 #include "write/markdown_import.hpp"
+#include "write/w3c_date.hpp"
 #include "write_arguments.hpp"
 #include "write_classes.hpp"
 
@@ -30,6 +32,12 @@ std::optional<Presentation> new_presentation(PyObject* args, PyObject* kwargs) {
     auto tags = topic ? optional_text(words, "keywords") : std::nullopt;
     auto moment = tags ? optional_text(timestamp, "timestamp") : std::nullopt;
     if (!moment) return std::nullopt;
+    if (*moment && !write::is_w3c_date_time(**moment)) {
+        const std::string message =
+            "timestamp " + core::quoted(**moment) + " is not a W3C date-time such as 2000-01-01T00:00:00Z";
+        PyErr_SetString(PyExc_ValueError, message.c_str());
+        return std::nullopt;
+    }
     Presentation deck{*slide_size_value, {}, std::move(*shared), {}};
     deck.metadata.title = std::move(*heading);
     if (*author) deck.metadata.creator = std::move(**author);

@@ -18,6 +18,7 @@
 #include "write/model.hpp"
 #include "write/theme.hpp"
 #include "write/units.hpp"
+#include "write/w3c_date.hpp"
 
 namespace velmora::write {
 namespace {
@@ -804,6 +805,37 @@ TEST(WriteLineCount, RunsShareWordsAndLines) {
     const std::vector<TextRun> bold_runs = {bold};
     EXPECT_EQ(line_count(regular_runs, five_chars, measure_run), 1u);
     EXPECT_EQ(line_count(bold_runs, five_chars, measure_run), 2u);
+}
+
+TEST(W3cDateTime, AcceptsTheProfileAndNothingElse) {
+    const struct {
+        const char* text;
+        bool valid;
+    } cases[] = {
+        {"2000", true},
+        {"2000-01", true},
+        {"2000-01-01", true},
+        {"2000-01-01T00:00Z", true},
+        {"2000-01-01T00:00:00Z", true},
+        {"2026-12-13T23:59:60.125+05:30", true},
+        {"1999-12-31T08:15:00-08:00", true},
+        {"", false},
+        {"yesterday", false},
+        {"200", false},
+        {"2000-13", false},
+        {"2000-00-10", false},
+        {"2000-01-32", false},
+        {"2000-01-01T", false},
+        {"2000-01-01T24:00Z", false},
+        {"2000-01-01T00:00", false},
+        {"2000-01-01T00:00:00", false},
+        {"2000-01-01T00:00:00.Z", false},
+        {"2000-01-01T00:00:00+5:30", false},
+        {"2000-01-01T00:00:00Z ", false},
+        {"2000-01-01 00:00:00Z", false},
+        {"２０００", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(is_w3c_date_time(c.text), c.valid) << c.text;
 }
 
 }  // namespace
