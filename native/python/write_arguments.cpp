@@ -47,7 +47,7 @@ Ref items_of(PyObject* value, const char* expected) {
     return Ref::steal(PySequence_Tuple(value));
 }
 
-// Converts each item of a list or tuple with `convert(item)` into `out`.
+// `convert(item)` for each item of a list or tuple.
 template <class T, class Convert>
 std::optional<std::vector<T>> each_item(PyObject* value, const char* expected, Convert&& convert) {
     Ref items = items_of(value, expected);
@@ -113,15 +113,10 @@ std::optional<write::Paragraph> line(PyObject* value, const Format& format, bool
 
 bool is_line(PyObject* value) { return PyUnicode_Check(value) || ParagraphClass::is_instance(value); }
 
-// A list whose items are all lines (vacuously so when empty).
-bool is_lines(PyObject* value) {
-    Ref items = items_of(value, "");
-    if (!items) {
-        PyErr_Clear();
-        return false;
-    }
-    for (Py_ssize_t i = 0; i < PyTuple_GET_SIZE(items.get()); ++i)
-        if (!is_line(PyTuple_GET_ITEM(items.get(), i))) return false;
+// Whether every item of a tuple is a line (vacuously so when it is empty).
+bool all_lines(PyObject* items) {
+    for (Py_ssize_t i = 0; i < PyTuple_GET_SIZE(items); ++i)
+        if (!is_line(PyTuple_GET_ITEM(items, i))) return false;
     return true;
 }
 
@@ -149,15 +144,14 @@ std::optional<write::Block> block_at(PyObject* value, std::size_t depth) {
         if (!table) return std::nullopt;
         return write::Block{std::move(*table)};
     }
-    if (!PyList_Check(value) && !PyTuple_Check(value)) {
-        return type_error("a block is a Picture, a Table, a list of lines or a list of blocks", value);
-    }
-    if (is_lines(value)) {
-        auto paragraphs = lines(value, {}, true);
+    Ref items = items_of(value, "a block is a Picture, a Table, a list of lines or a list of blocks");
+    if (!items) return std::nullopt;
+    if (all_lines(items.get())) {
+        auto paragraphs = lines(items.get(), {}, true);
         if (!paragraphs) return std::nullopt;
         return write::Block{std::move(*paragraphs)};
     }
-    return columns_at(value, depth);
+    return columns_at(items.get(), depth);
 }
 
 }  // namespace
