@@ -12,4 +12,7 @@ PyCFunction keywords_method(Function function) {
     return reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(function));
 }
 
+// A static method taking keywords.
+inline constexpr int static_with_keywords = METH_VARARGS | METH_KEYWORDS | METH_STATIC;
+
 }  // namespace velmora::py

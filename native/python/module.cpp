@@ -22,8 +22,9 @@ PyModuleDef module_definition = {
 
 // The writing classes and functions, in the order the submodule shows them.
 constexpr bool (*write_registrations[])(PyObject* module) = {
-    writing::add_presentation_class, writing::add_slide_class, writing::add_text_classes,
-    writing::add_theme_classes,      writing::add_media_classes, writing::add_from_markdown,
+    writing::add_presentation_class, writing::add_slide_class,      writing::add_text_classes,
+    writing::add_theme_class,        writing::add_background_class, writing::add_media_classes,
+    writing::add_from_markdown,
 };
 
 bool add_write_submodule(PyObject* module) {

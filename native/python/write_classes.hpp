@@ -23,7 +23,8 @@ using TableClass = BuilderClass<write::Table>;
 bool add_presentation_class(PyObject* module);
 bool add_slide_class(PyObject* module);
 bool add_text_classes(PyObject* module);   // Paragraph, Run
-bool add_theme_classes(PyObject* module);  // Theme, Background
+bool add_theme_class(PyObject* module);
+bool add_background_class(PyObject* module);
 bool add_media_classes(PyObject* module);  // Picture, Table
 bool add_from_markdown(PyObject* module);
 

@@ -1,5 +1,5 @@
-// write.Theme and write.Background: what every slide of a deck shares, and
-// the fills behind slides.
+// write.Theme: the colours, fonts, type scale, backgrounds and embedded
+// fonts every slide of a deck shares.
 #include <algorithm>
 
 #include "convert.hpp"
@@ -14,7 +14,6 @@
 namespace velmora::py::writing {
 namespace {
 
-using write::Background;
 using write::Theme;
 
 constexpr long long largest_theme_size = 4000;  // points
@@ -198,10 +197,8 @@ PyObject* theme_layout_background(PyObject* self, PyObject* args, PyObject* kwar
     });
 }
 
-constexpr int static_flags = METH_VARARGS | METH_KEYWORDS | METH_STATIC;
-
 PyMethodDef theme_methods[] = {
-    {"preset", keywords_method(theme_preset), static_flags, "preset(name)\n--\n\nA preset by name; see `presets()`."},
+    {"preset", keywords_method(theme_preset), static_with_keywords, "preset(name)\n--\n\nA preset by name; see `presets()`."},
     {"presets", theme_presets, METH_NOARGS | METH_STATIC, "presets()\n--\n\nThe names of the twelve presets, in order."},
     {"embed_font", keywords_method(theme_embed_font),
      METH_VARARGS | METH_KEYWORDS,
@@ -247,101 +244,19 @@ const Attribute<Theme> theme_attributes[] = {
 
 std::string theme_repr(const Theme& theme) { return "write.Theme(" + debug_quoted(theme.name) + ")"; }
 
-// -- Background --------------------------------------------------------------------
-
-template <class Make>
-PyObject* new_background(PyObject* args, PyObject* kwargs, const char* format, std::initializer_list<const char*> names,
-                         Make&& make) {
-    return guarded([&]() -> PyObject* {
-        std::vector<const char*> keywords(names);
-        keywords.push_back(nullptr);
-        PyObject* values[3] = {};
-        if (!PyArg_ParseTupleAndKeywords(args, kwargs, format, const_cast<char**>(keywords.data()), &values[0],
-                                         &values[1], &values[2]))
-            return nullptr;
-        std::optional<Background> background = make(values);
-        if (!background) return nullptr;
-        return BackgroundClass::wrap(std::move(*background));
-    });
-}
-
-PyObject* background_solid(PyObject*, PyObject* args, PyObject* kwargs) {
-    return new_background(args, kwargs, "O:solid", {"color"}, [](PyObject** values) -> std::optional<Background> {
-        auto fill = color(values[0]);
-        if (!fill) return std::nullopt;
-        return Background{Background::Solid{*fill}};
-    });
-}
-
-PyObject* background_linear(PyObject*, PyObject* args, PyObject* kwargs) {
-    return new_background(args, kwargs, "OO|O:linear", {"start", "end", "angle"},
-                          [](PyObject** values) -> std::optional<Background> {
-                              auto start = color(values[0]);
-                              auto end = start ? color(values[1]) : std::nullopt;
-                              auto degrees = end ? angle(values[2]) : std::nullopt;
-                              if (!degrees) return std::nullopt;
-                              return Background::linear(*start, *end, *degrees);
-                          });
-}
-
-PyObject* background_gradient(PyObject*, PyObject* args, PyObject* kwargs) {
-    return new_background(args, kwargs, "O|O:gradient", {"stops", "angle"},
-                          [](PyObject** values) -> std::optional<Background> {
-                              auto points = stops(values[0]);
-                              auto degrees = points ? angle(values[1]) : std::nullopt;
-                              if (!degrees) return std::nullopt;
-                              return Background::gradient(std::move(*points), *degrees);
-                          });
-}
-
-PyObject* background_picture(PyObject*, PyObject* args, PyObject* kwargs) {
-    return new_background(args, kwargs, "O:picture", {"data"}, [](PyObject** values) -> std::optional<Background> {
-        auto bytes = data(values[0], "data");
-        if (!bytes) return std::nullopt;
-        return Background{Background::Picture{std::move(*bytes)}};
-    });
-}
-
-PyMethodDef background_methods[] = {
-    {"solid", keywords_method(background_solid), static_flags, "solid(color)\n--\n\nA solid color."},
-    {"linear", keywords_method(background_linear), static_flags,
-     "linear(start, end, angle=90)\n--\n\nA two-stop gradient from `start` to `end`."},
-    {"gradient", keywords_method(background_gradient), static_flags,
-     "gradient(stops, angle=90)\n--\n\n`stops` are `(percent, color)` pairs; `angle` is in degrees, 90 runs top to "
-     "bottom."},
-    {"picture", keywords_method(background_picture), static_flags,
-     "picture(data)\n--\n\nPicture bytes (PNG, JPEG, GIF, BMP or TIFF) stretched over the slide."},
-    {},
-};
-
-std::string background_repr(const Background& background) {
-    if (const auto* solid = std::get_if<Background::Solid>(&background.fill)) {
-        return "write.Background.solid(" + debug_optional(write::color_text(solid->color)) + ")";
-    }
-    if (const auto* gradient = std::get_if<Background::Gradient>(&background.fill)) {
-        return "write.Background.gradient(stops=" + std::to_string(gradient->stops.size()) +
-               ", angle=" + std::to_string(gradient->angle) + ")";
-    }
-    return "write.Background.picture(" + std::to_string(std::get<Background::Picture>(background.fill).data.size()) +
-           " bytes)";
-}
-
 }  // namespace
 
-bool add_theme_classes(PyObject* module) {
+bool add_theme_class(PyObject* module) {
     return ThemeClass::add_to(
-               module,
-               {"velmora.write.Theme",
-                "Theme(name=\"velmora\", *, colors=None, major_font=None, minor_font=None, font=None, sizes=None, "
-                "inverted=False, background=None, embed_fonts=None)\n--\n\n"
-                "Colors, fonts, type scale, backgrounds and embedded fonts shared by\nevery slide. `colors` maps slot "
-                "names (dark1, light1, dark2, light2,\naccent1 to accent6, hyperlink, followed_hyperlink) to "
-                "`#RRGGBB`;\n`sizes` maps display, title, subtitle, body, table and minimum to\npoints; `embed_fonts` "
-                "holds TrueType or OpenType files stored in the\ndeck.",
-                new_theme, theme_methods, theme_attributes, theme_repr}) &&
-           BackgroundClass::add_to(module, {"velmora.write.Background",
-                                            "A background: a solid color, a linear gradient or a picture.", nullptr,
-                                            background_methods, {}, background_repr});
+        module,
+        {"velmora.write.Theme",
+         "Theme(name=\"velmora\", *, colors=None, major_font=None, minor_font=None, font=None, sizes=None, "
+         "inverted=False, background=None, embed_fonts=None)\n--\n\n"
+         "Colors, fonts, type scale, backgrounds and embedded fonts shared by\nevery slide. `colors` maps slot "
+         "names (dark1, light1, dark2, light2,\naccent1 to accent6, hyperlink, followed_hyperlink) to "
+         "`#RRGGBB`;\n`sizes` maps display, title, subtitle, body, table and minimum to\npoints; `embed_fonts` "
+         "holds TrueType or OpenType files stored in the\ndeck.",
+         new_theme, theme_methods, theme_attributes, theme_repr});
 }
 
 }  // namespace velmora::py::writing
