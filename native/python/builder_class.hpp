@@ -31,7 +31,7 @@ public:
         bool busy;
     };
 
-    struct Spec {
+    struct Definition {
         const char* qualified_name;  // "velmora.write.Name"
         const char* doc;             // starting with the constructor's text signature
         // Converts the constructor's arguments; null for a class built only by its static methods.
@@ -43,10 +43,10 @@ public:
     };
 
     // Creates the type on first use and adds it to `module`; false with an error set.
-    static bool add_to(PyObject* module, const Spec& spec) {
+    static bool add_to(PyObject* module, const Definition& definition) {
         if (!type_) {
-            spec_ = spec;
-            for (const Attribute<Value>& attribute : spec.attributes)
+            definition_ = definition;
+            for (const Attribute<Value>& attribute : definition.attributes)
                 getsets_.push_back({attribute.name, &get, nullptr, attribute.doc,
                                     const_cast<Attribute<Value>*>(&attribute)});
             getsets_.push_back({});
@@ -54,22 +54,22 @@ public:
                 {Py_tp_dealloc, reinterpret_cast<void*>(&dealloc)},
                 {Py_tp_repr, reinterpret_cast<void*>(&represent)},
                 {Py_tp_getset, getsets_.data()},
-                {Py_tp_doc, const_cast<char*>(spec.doc)},
+                {Py_tp_doc, const_cast<char*>(definition.doc)},
             };
-            if (spec.methods) slots.push_back({Py_tp_methods, spec.methods});
-            if (spec.construct) slots.push_back({Py_tp_new, reinterpret_cast<void*>(&construct)});
-            if (spec.length) {
+            if (definition.methods) slots.push_back({Py_tp_methods, definition.methods});
+            if (definition.construct) slots.push_back({Py_tp_new, reinterpret_cast<void*>(&construct)});
+            if (definition.length) {
                 slots.push_back({Py_sq_length, reinterpret_cast<void*>(&length)});
                 slots.push_back({Py_mp_length, reinterpret_cast<void*>(&length)});
             }
             slots.push_back({0, nullptr});
             unsigned flags = Py_TPFLAGS_DEFAULT | Py_TPFLAGS_IMMUTABLETYPE;
-            if (!spec.construct) flags |= Py_TPFLAGS_DISALLOW_INSTANTIATION;
-            PyType_Spec type_spec = {spec.qualified_name, static_cast<int>(sizeof(Object)), 0, flags, slots.data()};
+            if (!definition.construct) flags |= Py_TPFLAGS_DISALLOW_INSTANTIATION;
+            PyType_Spec type_spec = {definition.qualified_name, static_cast<int>(sizeof(Object)), 0, flags, slots.data()};
             type_ = reinterpret_cast<PyTypeObject*>(PyType_FromSpec(&type_spec));
             if (!type_) return false;
         }
-        const char* dot = std::strrchr(spec.qualified_name, '.');
+        const char* dot = std::strrchr(definition.qualified_name, '.');
         return PyModule_AddObjectRef(module, dot + 1, reinterpret_cast<PyObject*>(type_)) == 0;
     }
 
@@ -133,7 +133,7 @@ private:
 
     static PyObject* construct(PyTypeObject*, PyObject* args, PyObject* kwargs) {
         return guarded([&]() -> PyObject* {
-            std::optional<Value> value = spec_.construct(args, kwargs);
+            std::optional<Value> value = definition_.construct(args, kwargs);
             if (!value) return nullptr;
             return wrap(std::move(*value));
         });
@@ -142,11 +142,11 @@ private:
         return with(self, [&](const Value& value) { return static_cast<const Attribute<Value>*>(closure)->get(value); });
     }
     static PyObject* represent(PyObject* self) {
-        return with(self, [](const Value& value) { return to_py(spec_.repr(value)); });
+        return with(self, [](const Value& value) { return to_py(definition_.repr(value)); });
     }
     static Py_ssize_t length(PyObject* self) {
         if (!available(self)) return -1;
-        return static_cast<Py_ssize_t>(spec_.length(object_of(self).value));
+        return static_cast<Py_ssize_t>(definition_.length(object_of(self).value));
     }
     static void dealloc(PyObject* self) {
         PyTypeObject* type = Py_TYPE(self);
@@ -156,7 +156,7 @@ private:
     }
 
     static inline PyTypeObject* type_ = nullptr;
-    static inline Spec spec_{};
+    static inline Definition definition_{};
     static inline std::vector<PyGetSetDef> getsets_;
 };
 

@@ -162,7 +162,8 @@ std::optional<write::SlideSize> slide_size(PyObject* value) {
         auto name = text(value, "size");
         if (!name) return std::nullopt;
         if (auto size = write::named_size(*name)) return size;
-        return value_error("unknown size " + core::quoted(*name) + "; use widescreen, standard or (width, height) in inches");
+        return value_error("unknown size " + core::quoted(*name) +
+                           "; use widescreen, standard or (width, height) in inches");
     }
     Ref sides = items_of(value, "size must be a name or a (width, height) pair in inches");
     if (!sides) return std::nullopt;
@@ -359,14 +360,15 @@ std::optional<write::Theme> theme(PyObject* value, PyObject* font) {
 
 std::optional<std::vector<write::Background::Stop>> stops(PyObject* value) {
     const char* pair = "gradient stops must be (percent, color) pairs";
-    auto converted = each_item<write::Background::Stop>(value, pair, [pair](PyObject* item) -> std::optional<write::Background::Stop> {
+    using Stop = write::Background::Stop;
+    auto converted = each_item<Stop>(value, pair, [pair](PyObject* item) -> std::optional<Stop> {
         Ref parts = items_of(item, pair);
         if (!parts) return std::nullopt;
         if (PyTuple_GET_SIZE(parts.get()) != 2) return type_error(pair, item);
         auto percent = bounded_integer(PyTuple_GET_ITEM(parts.get(), 0), "stop percent", 0, 255, "");
         auto colour = percent ? color(PyTuple_GET_ITEM(parts.get(), 1)) : std::nullopt;
         if (!colour) return std::nullopt;
-        return write::Background::Stop{static_cast<std::uint8_t>(*percent), *colour};
+        return Stop{static_cast<std::uint8_t>(*percent), *colour};
     });
     if (converted && converted->size() < 2) return value_error("a gradient needs at least two stops");
     return converted;
