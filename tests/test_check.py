@@ -98,7 +98,7 @@ class TestPythonFace:
     @pytest.mark.parametrize(
         "kwargs, error, message",
         [
-            ({}, ValueError, "^pass either a path or data=, not both$"),
+            ({}, ValueError, "^pass a path or data=$"),
             ({"path": "x.pptx", "data": b"PK"}, ValueError, "^pass either a path or data=, not both$"),
             ({"data": b"PK", "max_findings": -1}, ValueError, "max_findings"),
             ({"data": b"PK", "max_findings": "10"}, TypeError, "max_findings"),

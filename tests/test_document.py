@@ -101,7 +101,7 @@ class TestOpening:
     @pytest.mark.parametrize(
         "args, kwargs, error, message",
         [
-            ((), {}, ValueError, "pass either a path or data=, not both"),
+            ((), {}, ValueError, "^pass a path or data=$"),
             (("x.pptx",), {"data": b"x"}, ValueError, "pass either a path or data=, not both"),
             ((), {"data": b"PK", "threads": -1}, OverflowError, "threads"),
             ((), {"data": b"PK", "threads": 2**64}, OverflowError, "threads"),
@@ -109,7 +109,8 @@ class TestOpening:
             ((), {"data": b"not a zip"}, velmora.PptxError, "^not a zip archive$"),
             ((), {"data": [80, 256]}, ValueError, r"^data must contain ints in range\(0, 256\)$"),
             ((), {"data": [80, 2**70]}, ValueError, r"^data must contain ints in range\(0, 256\)$"),
-            (("/nonexistent/deck.pptx",), {}, velmora.PptxError, "No such file or directory"),
+            (("/nonexistent/deck.pptx",), {}, velmora.PptxError,
+             "^io: No such file or directory: '/nonexistent/deck.pptx'$"),
         ],
     )
     def test_bad_arguments(self, args, kwargs, error, message):

@@ -63,10 +63,10 @@ def test_only_the_init_function_is_exported():
 def test_registration_order():
     names = [name for name in vars(native) if not name.startswith("_")]
     assert names == [
-        "PptxError",
+        "PptxError", "PptxFileNotFoundError", "PptxPermissionError", "PptxIsADirectoryError",
         "Document", "Slide", "SlideIter", "Shape", "Image", "CoreProperties", "AppProperties", "Section", "Comment",
         "EmbeddedObject", "Chart", "ChartSeries", "Diagram",
-        "Finding", "Rule", "CheckReport", "check", "check_report", "rules",
+        "Finding", "Rule", "CheckReport", "check", "check_report", "rules", "compound_streams",
         "Table", "Row", "Cell", "Paragraph", "Run", "ExtractReport", "DocumentDefects", "Presentation", "SlideId",
         "MasterId", "CommentAuthor",
         "Package", "Part", "Relationship", "ContentTypes", "PackageDefects",

@@ -137,7 +137,10 @@ std::optional<check::Report> run(const char* function, PyObject* args, PyObject*
         return check::check(*package, options);
     });
     if (!report) {
-        raise(report.error());
+        if (const auto* deck_path = std::get_if<DeckPath>(&*input))
+            raise_opening(report.error(), deck_path->text);
+        else
+            raise(report.error());
         return std::nullopt;
     }
     return std::move(*report);

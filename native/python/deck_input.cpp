@@ -8,6 +8,43 @@ namespace {
 
 bool given(PyObject* value) { return value != nullptr && value != Py_None; }
 
+std::optional<core::Bytes> buffer_bytes(PyObject* value) {
+    Py_buffer view;
+    if (PyObject_GetBuffer(value, &view, PyBUF_SIMPLE) != 0) return std::nullopt;
+    const auto* start = static_cast<const std::uint8_t*>(view.buf);
+    core::Bytes bytes(start, start + view.len);
+    PyBuffer_Release(&view);
+    return bytes;
+}
+
+// Whether `file` is a text file, whose read() would decode the deck's bytes.
+std::optional<bool> is_text_file(PyObject* file) {
+    Ref io = Ref::steal(PyImport_ImportModule("io"));
+    Ref text_base = io ? Ref::steal(PyObject_GetAttrString(io.get(), "TextIOBase")) : Ref();
+    if (!text_base) return std::nullopt;
+    const int text = PyObject_IsInstance(file, text_base.get());
+    if (text < 0) return std::nullopt;
+    return text == 1;
+}
+
+// A binary file object: everything its read() gives from where it stands.
+std::optional<core::Bytes> file_bytes(PyObject* file, const char* argument) {
+    const auto text = is_text_file(file);
+    if (!text) return std::nullopt;
+    if (*text) {
+        PyErr_Format(PyExc_TypeError, "%s must be a binary file (opened with \"rb\"), not a text file", argument);
+        return std::nullopt;
+    }
+    Ref content = Ref::steal(PyObject_CallMethod(file, "read", nullptr));
+    if (!content) return std::nullopt;
+    if (!PyObject_CheckBuffer(content.get())) {
+        PyErr_Format(PyExc_TypeError, "%s.read() must return bytes (open the file in binary mode), not %.200s",
+                     argument, Py_TYPE(content.get())->tp_name);
+        return std::nullopt;
+    }
+    return buffer_bytes(content.get());
+}
+
 }  // namespace
 
 std::optional<DeckPath> path_argument(PyObject* value) {
@@ -34,20 +71,14 @@ std::optional<DeckPath> path_argument(PyObject* value) {
 
 std::optional<core::Bytes> bytes_argument(PyObject* value, const char* argument) {
     if (PyUnicode_Check(value)) {
-        PyErr_Format(PyExc_TypeError, "%s must be bytes-like or a sequence of ints, not str", argument);
+        PyErr_Format(PyExc_TypeError, "%s must be bytes-like, a binary file or a sequence of ints, not str", argument);
         return std::nullopt;
     }
-    if (PyObject_CheckBuffer(value)) {
-        Py_buffer view;
-        if (PyObject_GetBuffer(value, &view, PyBUF_SIMPLE) != 0) return std::nullopt;
-        const auto* start = static_cast<const std::uint8_t*>(view.buf);
-        core::Bytes bytes(start, start + view.len);
-        PyBuffer_Release(&view);
-        return bytes;
-    }
+    if (PyObject_CheckBuffer(value)) return buffer_bytes(value);
+    if (PyObject_HasAttrString(value, "read")) return file_bytes(value, argument);
     Ref sequence = Ref::steal(PySequence_Fast(value, ""));
     if (!sequence) {
-        PyErr_Format(PyExc_TypeError, "%s must be bytes-like or a sequence of ints, not %.200s", argument,
+        PyErr_Format(PyExc_TypeError, "%s must be bytes-like, a binary file or a sequence of ints, not %.200s", argument,
                      Py_TYPE(value)->tp_name);
         return std::nullopt;
     }
@@ -73,7 +104,8 @@ std::optional<core::Bytes> bytes_argument(PyObject* value, const char* argument)
 
 std::optional<DeckInput> deck_input(PyObject* path, PyObject* data) {
     if (given(path) == given(data)) {
-        PyErr_SetString(PyExc_ValueError, "pass either a path or data=, not both");
+        PyErr_SetString(PyExc_ValueError,
+                        given(path) ? "pass either a path or data=, not both" : "pass a path or data=");
         return std::nullopt;
     }
     if (given(path)) {

@@ -1,5 +1,6 @@
 // The deck arguments every opening entry point shares: exactly one of a
-// path (str or os.PathLike giving str) and data= (bytes-like or ints 0-255).
+// path (str or os.PathLike giving str) and data= (bytes-like, a binary file
+// or ints 0-255).
 #pragma once
 
 #define PY_SSIZE_T_CLEAN
@@ -28,7 +29,8 @@ std::optional<DeckInput> deck_input(PyObject* path, PyObject* data);
 // A file name: str or os.PathLike giving str.
 std::optional<DeckPath> path_argument(PyObject* value);
 
-// Copies a sequence of ints 0-255 or a bytes-like object into owned bytes.
+// Copies a bytes-like object, what a binary file's read() gives, or a
+// sequence of ints 0-255 into owned bytes.
 std::optional<core::Bytes> bytes_argument(PyObject* value, const char* argument);
 
 }  // namespace velmora::py

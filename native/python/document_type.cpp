@@ -86,7 +86,7 @@ PyObject* document_new(PyTypeObject* type, PyObject* args, PyObject* kwargs) {
         std::optional<std::string> path_text;
         if (const auto* deck_path = std::get_if<DeckPath>(&*input)) path_text = deck_path->text;
         auto opened = without_gil([&] { return open_deck(std::move(*input)); });
-        if (!opened) return raise(opened.error());
+        if (!opened) return path_text ? raise_opening(opened.error(), *path_text) : raise(opened.error());
 
         PyObject* self = type->tp_alloc(type, 0);
         if (!self) return nullptr;

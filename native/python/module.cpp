@@ -4,6 +4,7 @@
 #include <Python.h>
 
 #include "check.hpp"
+#include "compound.hpp"
 #include "errors.hpp"
 #include "package.hpp"
 #include "reading.hpp"
@@ -48,7 +49,7 @@ constexpr Registration registrations[] = {
     add_document_type, add_slide_types, add_shape_class, add_image_class, add_core_properties_class,
     add_app_properties_class, add_section_class, add_comment_class, add_object_class, add_chart_classes,
     add_diagram_class, add_checker_classes,
-    add_checker_functions,
+    add_checker_functions, add_compound_functions,
     // The content-model value classes.
     add_table_classes, add_paragraph_classes, add_report_class, add_defects_class, add_presentation_classes,
     add_author_class,
@@ -60,8 +61,7 @@ PyObject* initialise() {
     Ref module = Ref::steal(PyModule_Create(&module_definition));
     if (!module) return nullptr;
     if (PyModule_AddStringConstant(module.get(), "__version__", version) != 0) return nullptr;
-    PyObject* error_type = pptx_error();
-    if (!error_type || PyModule_AddObjectRef(module.get(), "PptxError", error_type) != 0) return nullptr;
+    if (!add_error_types(module.get())) return nullptr;
     for (const Registration registration : registrations)
         if (!registration(module.get())) return nullptr;
     return module.release();

@@ -22,6 +22,9 @@ from ._velmora import (
     Paragraph as Paragraph,
     Part as Part,
     PptxError as PptxError,
+    PptxFileNotFoundError as PptxFileNotFoundError,
+    PptxIsADirectoryError as PptxIsADirectoryError,
+    PptxPermissionError as PptxPermissionError,
     Presentation as Presentation,
     Relationship as Relationship,
     Row as Row,
@@ -36,5 +39,6 @@ from ._velmora import (
     __version__ as __version__,
     check as check,
     check_report as check_report,
+    compound_streams as compound_streams,
     rules as rules,
 )

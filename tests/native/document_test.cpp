@@ -65,6 +65,26 @@ TEST(DocumentOpen, FindsThePresentationPart) {
              no_override(deck);
              deck.set("/ppt/presentation.xml", "");
          }, "not a presentation package"},
+        {"a renamed word-processing document", [](Deck& deck) {
+             deck.set("/ppt/presentation.xml", "");
+             deck.set("/_rels/.rels", rels_xml({{"rId1", "officeDocument", "word/document.xml"}}));
+             deck.set("/word/document.xml", "<w:document xmlns:w=\"urn:w\"/>");
+             deck.set("/[Content_Types].xml",
+                      "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+                      "<Override PartName=\"/word/document.xml\" ContentType=\"application/"
+                      "vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml\"/></Types>");
+         }, "not a presentation: the package's main part is /word/document.xml (a word-processing document)"},
+        {"a spreadsheet without content types, told by its folder", [&](Deck& deck) {
+             no_override(deck);
+             deck.set("/ppt/presentation.xml", "");
+             deck.set("/_rels/.rels", rels_xml({{"rId1", "officeDocument", "xl/workbook.xml"}}));
+             deck.set("/xl/workbook.xml", "<workbook/>");
+         }, "not a presentation: the package's main part is /xl/workbook.xml (a spreadsheet)"},
+        {"a presentation beside a main part of another kind", [](Deck& deck) {
+             deck.set("/_rels/.rels", rels_xml({{"rId1", "officeDocument", "xl/workbook.xml"},
+                                                {"rId2", "officeDocument", "ppt/presentation.xml"}}));
+             deck.set("/xl/workbook.xml", "<workbook/>");
+         }, "relationship:" + two_slides},
         {"broken presentation part", [](Deck& deck) { deck.set("/ppt/presentation.xml", "<p:presentation"); },
          "xml in /ppt/presentation.xml at byte 15: unterminated start tag"},
         {"relationships of the presentation unreadable", [](Deck& deck) {

@@ -24,11 +24,16 @@ TEST(Error, EveryKindHasItsTextForm) {
         {Error::missing_relationship("rId7", "/ppt/slides/slide2.xml"),
          "missing relationship rId7 in /ppt/slides/slide2.xml"},
         {Error::not_presentation(), "not a presentation package"},
+        {Error::not_presentation("the package's main part is /word/document.xml (a word-processing document)"),
+         "not a presentation: the package's main part is /word/document.xml (a word-processing document)"},
         {Error::slide_not_found(42), "slide 42 not found"},
         {Error::message("ppt: persist directory is empty"), "ppt: persist directory is empty"},
     };
     for (const auto& c : cases) EXPECT_EQ(c.error.to_string(), c.text);
     EXPECT_EQ(Error::io_errno(2).to_string(), "io: No such file or directory");
+    // The errno travels with the text, so that callers can tell the failures apart.
+    EXPECT_EQ(Error::io_errno(2).number(), 2u);
+    EXPECT_EQ(Error::io("read past end of archive").number(), 0u);
 }
 
 }  // namespace

@@ -7,7 +7,7 @@ namespace velmora::core {
 Error Error::io_errno(int errnum) {
     char buffer[256];
     // GNU strerror_r returns the description, which may or may not live in the buffer.
-    return io(strerror_r(errnum, buffer, sizeof buffer));
+    return {Kind::Io, strerror_r(errnum, buffer, sizeof buffer), {}, static_cast<std::uint64_t>(errnum)};
 }
 
 std::string Error::to_string() const {
@@ -25,7 +25,8 @@ std::string Error::to_string() const {
             return "xml in " + detail_ + " at byte " + std::to_string(number_) + ": " + text_;
         case Kind::MissingPart: return "missing part: " + text_;
         case Kind::MissingRelationship: return "missing relationship " + text_ + " in " + detail_;
-        case Kind::NotPresentation: return "not a presentation package";
+        case Kind::NotPresentation:
+            return text_.empty() ? "not a presentation package" : "not a presentation: " + text_;
         case Kind::SlideNotFound: return "slide " + std::to_string(number_) + " not found";
         case Kind::Message: return text_;
     }

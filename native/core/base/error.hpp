@@ -29,7 +29,8 @@ public:
     };
 
     static Error io(std::string description) { return {Kind::Io, std::move(description)}; }
-    // An I/O error carrying the current errno's system description.
+    // An I/O error carrying errno's system description, and the number itself
+    // so that callers can tell a missing file from a refused one.
     static Error io_errno(int errnum);
     static Error not_zip() { return {Kind::NotZip}; }
     static Error compound_file() { return {Kind::CompoundFile}; }
@@ -47,7 +48,8 @@ public:
     static Error missing_relationship(std::string id, std::string source) {
         return {Kind::MissingRelationship, std::move(id), std::move(source)};
     }
-    static Error not_presentation() { return {Kind::NotPresentation}; }
+    // `what` says what the package is instead, when that is known.
+    static Error not_presentation(std::string what = {}) { return {Kind::NotPresentation, std::move(what)}; }
     static Error slide_not_found(std::uint64_t index) { return {Kind::SlideNotFound, {}, {}, index}; }
     static Error message(std::string text) { return {Kind::Message, std::move(text)}; }
 
@@ -56,7 +58,8 @@ public:
     const std::string& text() const { return text_; }
     // The second text field: the Xml part name or the relationship's source part.
     const std::string& detail() const { return detail_; }
-    // The Zip or Xml offset, or the slide index.
+    // The Zip or Xml offset, the slide index, or an Io error's errno (0 when
+    // the failure was not the operating system's).
     std::uint64_t number() const { return number_; }
 
     // An Xml error of a content parser, which leaves the part unnamed, named

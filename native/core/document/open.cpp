@@ -35,13 +35,23 @@ struct Located {
     LocatedBy by;
 };
 
-Result<std::optional<Located>> locate_presentation(Package& package) {
+// The presentation part: the package relationship's target, else a part of a
+// presentation content type, else the conventional path. A main part that is
+// plainly another kind of document (a renamed .docx or .xlsx) is not taken,
+// and names the refusal when nothing else is found.
+Result<Located> locate_presentation(Package& package) {
     auto root_rels = package.rels("/");
     if (!root_rels) return fail(root_rels.error());
+    std::optional<std::string> other_main;
     for (const opc::Relationship& relationship : (*root_rels)->relationships) {
         if (rel_kind_of(relationship.type) != RelKind::OfficeDocument) continue;
-        if (auto part = existing_target(package, **root_rels, relationship))
-            return Located{std::move(*part), LocatedBy::relationship};
+        auto part = existing_target(package, **root_rels, relationship);
+        if (!part) continue;
+        if (const auto kind = content_type::other_document_kind(package.content_type_of(*part), *part)) {
+            if (!other_main) other_main = "the package's main part is " + *part + " (" + std::string(*kind) + ")";
+            continue;
+        }
+        return Located{std::move(*part), LocatedBy::relationship};
     }
     for (const Part& part : package.parts()) {
         const auto type = package.content_type_of(part.name);
@@ -49,7 +59,7 @@ Result<std::optional<Located>> locate_presentation(Package& package) {
     }
     if (package.has(conventional_presentation))
         return Located{std::string(conventional_presentation), LocatedBy::conventional_path};
-    return std::optional<Located>();
+    return fail(Error::not_presentation(other_main.value_or("")));
 }
 
 // The slide list in presentation order; entries that name no existing part
@@ -122,11 +132,10 @@ Result<Document> Document::from_source(SourcePtr source) {
 Result<Document> Document::from_package(Package package) {
     auto located = locate_presentation(package);
     if (!located) return fail(located.error());
-    if (!*located) return fail(Error::not_presentation());
 
     auto shared = std::make_shared<Shared>();
-    shared->presentation_part = std::move((*located)->part);
-    shared->defects.located = (*located)->by;
+    shared->presentation_part = std::move(located->part);
+    shared->defects.located = located->by;
     auto bytes = package.read_part(shared->presentation_part);
     if (!bytes) return fail(bytes.error());
     auto presentation = Presentation::parse(as_chars(**bytes));

@@ -30,7 +30,39 @@ bool equal_ignoring_ascii_case(std::string_view a, std::string_view b) {
     return std::ranges::equal(a, b, [](char x, char y) { return ascii_lower(x) == ascii_lower(y); });
 }
 
+bool contains_ignoring_ascii_case(std::string_view text, std::string_view piece) {
+    if (piece.size() > text.size()) return false;
+    for (std::size_t at = 0; at + piece.size() <= text.size(); ++at)
+        if (equal_ignoring_ascii_case(text.substr(at, piece.size()), piece)) return true;
+    return false;
+}
+
+struct OtherDocument {
+    std::string_view content_type_marks[2];  // either found in the content type names this kind
+    std::string_view folder;                 // the conventional folder of its parts
+    std::string_view kind;
+};
+
+constexpr OtherDocument other_documents[] = {
+    {{"wordprocessingml.", "vnd.ms-word."}, "/word/", "a word-processing document"},
+    {{"spreadsheetml.", "vnd.ms-excel."}, "/xl/", "a spreadsheet"},
+    {{"vnd.ms-visio.", "vnd.ms-visio."}, "/visio/", "a Visio drawing"},
+};
+
+bool names(const OtherDocument& other, std::optional<std::string_view> content_type, std::string_view part_name) {
+    if (!content_type) return equal_ignoring_ascii_case(part_name.substr(0, other.folder.size()), other.folder);
+    return std::ranges::any_of(other.content_type_marks,
+                               [&](std::string_view mark) { return contains_ignoring_ascii_case(*content_type, mark); });
+}
+
 }  // namespace
+
+std::optional<std::string_view> other_document_kind(std::optional<std::string_view> content_type,
+                                                    std::string_view part_name) {
+    for (const OtherDocument& other : other_documents)
+        if (names(other, content_type, part_name)) return other.kind;
+    return std::nullopt;
+}
 
 bool is_presentation_main(std::string_view content_type) {
     return std::ranges::any_of(presentation_main_types,

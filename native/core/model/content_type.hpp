@@ -1,6 +1,7 @@
 // Tests on the content types a package declares for its parts.
 #pragma once
 
+#include <optional>
 #include <string_view>
 
 namespace velmora::core::content_type {
@@ -13,5 +14,11 @@ bool is_presentation_main(std::string_view content_type);
 // Whether a content type names a part the slide parser reads: a slide, slide
 // layout, slide master, notes slide, notes master or handout master.
 bool is_slide_family(std::string_view content_type);
+
+// What another kind of Office document's main part is ("a word-processing
+// document", "a spreadsheet", "a Visio drawing"), told by its content type or,
+// when it has none, by the folder its name is in; nothing for anything else.
+std::optional<std::string_view> other_document_kind(std::optional<std::string_view> content_type,
+                                                    std::string_view part_name);
 
 }  // namespace velmora::core::content_type
