@@ -131,11 +131,11 @@ def test_info_json(tmp_path):
 def test_images_are_written_by_slide_and_shape(tmp_path):
     deck = write(tmp_path / "talk.pptx", showcase_deck())
     out = run("images", "-o", tmp_path / "pictures", deck)
-    picture = tmp_path / "pictures" / "talk" / "slide1-shape4.png"
+    picture = tmp_path / "pictures" / "talk.pptx.images" / "slide1-shape4.png"
     assert (out.returncode, out.stdout) == (0, f"{deck}: 1 picture written to {picture.parent}\n")
     assert picture.read_bytes() == PICTURE
     listed = json.loads(run("images", "--json", deck, cwd=tmp_path).stdout)["images"]
-    assert listed == [{"file": "talk/slide1-shape4.png", "slide": 1, "shape_id": 4, "part": "/ppt/media/a.png",
+    assert listed == [{"file": "talk.pptx.images/slide1-shape4.png", "slide": 1, "shape_id": 4, "part": "/ppt/media/a.png",
                        "content_type": "image/png"}]
 
 
@@ -231,10 +231,10 @@ def test_folders_are_searched_and_mirrored_into_the_output_folder(tmp_path):
     out = run("text", "--jobs", "2", "-o", tmp_path / "out", decks)
     assert (out.returncode, out.stdout, out.stderr) == (0, "", "")
     written = sorted(path.relative_to(tmp_path / "out").as_posix() for path in (tmp_path / "out").rglob("*.*"))
-    assert written == ["nested/inner.txt", "top.txt"]
-    assert (tmp_path / "out" / "nested" / "inner.txt").read_text() == "Inner\n"
+    assert written == ["nested/inner.PPTX.txt", "top.pptx.txt"]
+    assert (tmp_path / "out" / "nested" / "inner.PPTX.txt").read_text() == "Inner\n"
     run("markdown", "-o", tmp_path / "md", decks)
-    assert (tmp_path / "md" / "top.md").read_text() == "## Slide 1\n\nTop\n"
+    assert (tmp_path / "md" / "top.pptx.md").read_text() == "## Slide 1\n\nTop\n"
 
 
 def test_one_deck_with_an_output_file(tmp_path):

@@ -3,11 +3,10 @@ JSON record and the lines it reports on standard error."""
 
 import dataclasses
 import inspect
-import mimetypes
-import pathlib
 
 import velmora
 
+from .media import deck_pictures, extract_media
 from .parser import MARKDOWN_SWITCHES, TEXT_SWITCHES
 
 SEVERITY_RANK = {"info": 0, "warning": 1, "error": 2}
@@ -40,24 +39,41 @@ def switches(args, table):
 
 
 def open_document(deck, context):
-    return velmora.Document(deck.path, threads=context.threads)
+    return velmora.Document(**deck.source, threads=context.threads)
+
+
+def archive_warnings(defects):
+    """What the archive layer had to work around, in the words text extraction's report uses."""
+    lines = []
+    if defects.directory_rebuilt:
+        lines.append("archive: the central directory was missing; entries were recovered from local headers")
+    if defects.truncated_entry is not None:
+        lines.append(f"archive: cut short inside {defects.truncated_entry}; its data is lost")
+    return lines
+
+
+def document_warnings(document):
+    return archive_warnings(document.package().defects) if document.format == "pptx" else []
 
 
 def text(deck, context):
     content, report = open_document(deck, context).extract(**switches(context.args, TEXT_SWITCHES))
-    record = {"path": str(deck.path), "text": content, "warnings": report.warnings}
+    record = {"path": deck.label, "text": content, "warnings": report.warnings}
     return Outcome(content + "\n" if content else "", record, messages=report.warnings)
 
 
 def markdown(deck, context):
-    content = open_document(deck, context).markdown(**switches(context.args, MARKDOWN_SWITCHES))
-    return Outcome(content, {"path": str(deck.path), "markdown": content})
+    document = open_document(deck, context)
+    content = document.markdown(**switches(context.args, MARKDOWN_SWITCHES))
+    if context.args.extract_media:
+        content = extract_media(document, content, context.media_folder(deck), context.markdown_home(deck))
+    return Outcome(content, {"path": deck.label, "markdown": content}, messages=document_warnings(document))
 
 
 def info(deck, context):
     document = open_document(deck, context)
     record = {
-        "path": str(deck.path),
+        "path": deck.label,
         "format": document.format,
         "slide_count": document.slide_count,
         "slide_size": document.slide_size,
@@ -67,7 +83,7 @@ def info(deck, context):
         "sections": [{"name": section.name, "slides": section.slides} for section in document.sections()],
         "defects": fields(document.defects),
     }
-    return Outcome(render_info(record), record)
+    return Outcome(render_info(record), record, messages=document_warnings(document))
 
 
 def render_info(record):
@@ -98,54 +114,60 @@ def render_fields(title, values):
 
 
 def images(deck, context):
-    folder = context.images_root / deck.relative.with_suffix("")
-    written, names = [], set()
-    for slide in open_document(deck, context):
-        for image in slide.images():
-            if image.part is None:  # linked from outside the package: no bytes to write
-                continue
-            name = unused_name(f"slide{slide.number}-shape{image.shape_id}", extension(image), names)
-            names.add(name)
-            folder.mkdir(parents=True, exist_ok=True)
-            (folder / name).write_bytes(slide.image_bytes(image))
-            written.append({"file": str(folder / name), "slide": slide.number, "shape_id": image.shape_id,
-                            "part": image.part, "content_type": image.content_type})
-    record = {"path": str(deck.path), "images": written}
-    return Outcome(f"{deck.path}: {count(len(written), 'picture')} written to {folder}\n", record)
+    folder = context.pictures_folder(deck)
+    document = open_document(deck, context)
+    written = []
+    for slide, image, name in deck_pictures(document):
+        folder.mkdir(parents=True, exist_ok=True)
+        (folder / name).write_bytes(slide.image_bytes(image))
+        written.append({"file": str(folder / name), "slide": slide.number, "shape_id": image.shape_id,
+                        "part": image.part, "content_type": image.content_type})
+    record = {"path": deck.label, "images": written}
+    return Outcome(f"{deck.label}: {count(len(written), 'picture')} written to {folder}\n", record,
+                   messages=document_warnings(document))
 
 
-def extension(image):
-    by_type = image.content_type and mimetypes.guess_extension(image.content_type)
-    return by_type or pathlib.PurePosixPath(image.part).suffix or ".bin"
-
-
-def unused_name(stem, suffix, taken):
-    """`stem + suffix`, numbered when a shape holds more than one picture."""
-    name, number = stem + suffix, 1
-    while name in taken:
-        number += 1
-        name = f"{stem}-{number}{suffix}"
-    return name
+LEGACY_SKIPPED = "legacy binary deck: no ECMA-376 package to check"
 
 
 def check(deck, context):
     args = context.args
-    report = velmora.check_report(deck.path, max_findings=args.max_findings,
-                                  xml_well_formed=args.xml_well_formed, verify_crc=args.verify_crc)
+    try:
+        report = velmora.check_report(**deck.source, max_findings=args.max_findings,
+                                      xml_well_formed=args.xml_well_formed, verify_crc=args.verify_crc)
+    except velmora.PptxError:
+        if not is_legacy_deck(deck):
+            raise
+        return Outcome("", {"path": deck.label, "skipped": LEGACY_SKIPPED}, messages=[LEGACY_SKIPPED])
     floor = SEVERITY_RANK[args.min_severity]
     shown = [finding for finding in report.findings if SEVERITY_RANK[finding.severity] >= floor]
     hidden = {severity: sum(f.severity == severity for f in report.findings)
               for severity, rank in SEVERITY_RANK.items() if rank < floor}
-    record = {"path": str(deck.path), "clean": report.is_clean, "errors": report.errors,
+    record = {"path": deck.label, "clean": report.is_clean, "errors": report.errors,
               "warnings": report.warnings, "parts_checked": report.parts_checked, "truncated": report.truncated,
               "findings": [fields(finding) for finding in shown], "hidden": hidden}
     lines = [context.prefix(deck) + str(finding) for finding in shown] + [check_summary(deck, report, hidden)]
     return Outcome("\n".join(lines) + "\n", record, status=1 if report.errors else 0)
 
 
+def compound_streams(deck):
+    """The streams of a compound file, or None for anything else."""
+    try:
+        return velmora.compound_streams(**deck.source)
+    except velmora.PptxError:
+        return None
+
+
+def is_legacy_deck(deck):
+    """A compound file holding a PowerPoint Document stream (not an encrypted package)."""
+    streams = compound_streams(deck) or []
+    return any(path.lower() in ("powerpoint document", "pp97_dualstorage/powerpoint document")
+               for path, _ in streams)
+
+
 def check_summary(deck, report, hidden):
     state = "clean" if report.is_clean else "not clean"
-    summary = (f"{deck.path}: {state}: {count(report.errors, 'error')}, {count(report.warnings, 'warning')}, "
+    summary = (f"{deck.label}: {state}: {count(report.errors, 'error')}, {count(report.warnings, 'warning')}, "
                f"{count(report.parts_checked, 'part')} checked (read by the rule passes)")
     hidden_counts = [count(number, SEVERITY_NOUN[severity]) for severity, number in hidden.items() if number]
     if hidden_counts:
@@ -156,24 +178,43 @@ def check_summary(deck, report, hidden):
 
 
 def parts(deck, context):
-    package = velmora.Package(deck.path)
+    try:
+        package = velmora.Package(**deck.source)
+    except velmora.PptxError:
+        streams = compound_streams(deck)
+        if streams is None:
+            raise
+        return compound_listing(deck, streams, context.args.rels)
+    messages = archive_warnings(package.defects)
     if context.args.rels:
-        return relationships(deck, package, context.args.rels)
+        return relationships(deck, package, context.args.rels, messages)
     listed = package.parts()
-    record = {"path": str(deck.path), "parts": [fields(part) for part in listed]}
-    lines = [f"{deck.path}: {count(len(listed), 'part')}"]
+    record = {"path": deck.label, "parts": [fields(part) for part in listed]}
+    lines = [f"{deck.label}: {count(len(listed), 'part')}"]
     lines += [f"  {part.name}  {count(part.size, 'byte')}  {part.content_type or '(no content type)'}"
               for part in listed]
+    return Outcome("\n".join(lines) + "\n", record, messages=messages)
+
+
+def compound_listing(deck, streams, rels):
+    """A legacy deck (or an encrypted package) has streams instead of parts, and no relationships."""
+    if rels:
+        raise velmora.PptxError("a compound file has no relationships to list")
+    record = {"path": deck.label, "streams": [{"path": path, "size": size} for path, size in streams]}
+    lines = [f"{deck.label}: {count(len(streams), 'stream')} of a compound file"]
+    lines += [f"  {path}  {count(size, 'byte')}" for path, size in streams]
     return Outcome("\n".join(lines) + "\n", record)
 
 
-def relationships(deck, package, source):
+def relationships(deck, package, source, messages):
+    if source != "/" and not package.has(source):
+        raise velmora.PptxError(f"no part named {source}")
     listed = package.rels(source)
-    record = {"path": str(deck.path), "source": source, "relationships": [fields(rel) for rel in listed]}
-    lines = [f"{deck.path}: {count(len(listed), 'relationship')} of {source}"]
+    record = {"path": deck.label, "source": source, "relationships": [fields(rel) for rel in listed]}
+    lines = [f"{deck.label}: {count(len(listed), 'relationship')} of {source}"]
     lines += [f"  {rel.id}  {rel.type.rsplit('/', 1)[-1]}  {rel.target}{'  (external)' if rel.external else ''}"
               for rel in listed]
-    return Outcome("\n".join(lines) + "\n", record)
+    return Outcome("\n".join(lines) + "\n", record, messages=messages)
 
 
 COMMANDS = {"text": text, "markdown": markdown, "info": info, "images": images, "check": check, "parts": parts}

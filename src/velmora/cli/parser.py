@@ -9,6 +9,10 @@ EXIT_STATUSES = """exit status:
   1  check found an error in a deck
   2  a deck could not be opened, or the command line is wrong"""
 
+BUILD_EXIT_STATUSES = """exit status:
+  0  the deck was written
+  2  the Markdown could not be read, the deck could not be written, or the command line is wrong"""
+
 # (flag name, default, help): a switch that is on by default is turned off by --no-NAME.
 TEXT_SWITCHES = [
     ("notes", False, "add each slide's speaker notes"),
@@ -39,18 +43,22 @@ COMMANDS = {
     "info": ("print format, slide count and size, titles, properties, sections and defects",
              "velmora info talk.pptx\n  velmora info --json decks/ > info.jsonl"),
     "images": ("write every picture of each deck into a folder, named by slide and shape",
-               "velmora images -o pictures/ talk.pptx   # pictures/talk/slide1-shape4.png, ..."),
+               "velmora images -o pictures/ talk.pptx   # pictures/talk.pptx.images/slide1-shape4.png, ..."),
     "check": ("verify each package against ECMA-376; fails when an error is found",
               "velmora check talk.pptx\n  velmora check --min-severity error --no-crc decks/"),
     "parts": ("list each package's parts with sizes and content types, or a part's relationships",
               "velmora parts talk.pptx\n  velmora parts --rels /ppt/presentation.xml talk.pptx"),
 }
 
+BUILD_SUMMARY = "build a deck from Markdown: a slide per heading, bullets from lists, notes from Notes: paragraphs"
+BUILD_EXAMPLE = "velmora build talk.md -o talk.pptx --theme nord\n  cat talk.md | velmora build - -o talk.pptx"
+
 
 def build_parser():
     parser = argparse.ArgumentParser(
-        prog="velmora", description="Reads and verifies presentation decks (.pptx and legacy .ppt).",
-        epilog="example:\n  velmora text talk.pptx\n  velmora COMMAND --help\n\n" + EXIT_STATUSES,
+        prog="velmora", description="Reads, writes and verifies presentation decks (.pptx and legacy .ppt).",
+        epilog="example:\n  velmora text talk.pptx\n  velmora talk.pptx        # the same: text is the command "
+               "when a deck comes first\n  velmora COMMAND --help\n\n" + EXIT_STATUSES,
         formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--version", action="version", version=f"velmora {velmora.__version__}")
     commands = parser.add_subparsers(dest="command", required=True, metavar="COMMAND")
@@ -60,12 +68,25 @@ def build_parser():
             epilog=f"example:\n  {example}\n\n{EXIT_STATUSES}", formatter_class=argparse.RawDescriptionHelpFormatter)
         add_common_arguments(command, name)
         OWN_ARGUMENTS.get(name, lambda _: None)(command)
+    add_build_command(commands)
     return parser
+
+
+def add_build_command(commands):
+    command = commands.add_parser(
+        "build", help=BUILD_SUMMARY, description=BUILD_SUMMARY[0].upper() + BUILD_SUMMARY[1:] + ".",
+        epilog=f"example:\n  {BUILD_EXAMPLE}\n\n{BUILD_EXIT_STATUSES}",
+        formatter_class=argparse.RawDescriptionHelpFormatter)
+    command.add_argument("markdown", metavar="MARKDOWN", help="a Markdown file in UTF-8, or - for standard input")
+    command.add_argument("-o", "--output", metavar="DECK",
+                         help="the deck to write (default: the Markdown file's name with .pptx)")
+    command.add_argument("--theme", choices=velmora.write.Theme.presets(), metavar="NAME",
+                         help="a theme preset: " + ", ".join(velmora.write.Theme.presets()))
 
 
 def add_common_arguments(command, name):
     command.add_argument("paths", nargs="+", metavar="PATH",
-                         help="a deck, or a folder searched recursively for decks")
+                         help="a deck, a folder searched recursively for decks, or - for a deck on standard input")
     command.add_argument("-j", "--jobs", type=positive, default=None, metavar="N",
                          help="decks read at once, on threads (default: one per core)")
     command.add_argument("--json", action="store_true", help="print one JSON object per deck per line")
@@ -74,9 +95,12 @@ def add_common_arguments(command, name):
 
 
 OUTPUT_HELP = {
-    "text": "a file, or a folder receiving one .txt per deck that mirrors the input folders",
-    "markdown": "a file, or a folder receiving one .md per deck that mirrors the input folders",
-    "images": "the folder receiving a subfolder of pictures per deck (default: the current folder)",
+    "text": "a file (several decks go into it one after another, each behind its ==> path <== line), "
+            "or a folder receiving one DECK.txt per deck (talk.pptx.txt) that mirrors the input folders",
+    "markdown": "a file (several decks go into it one after another, each behind its ==> path <== line), "
+                "or a folder receiving one DECK.md per deck (talk.pptx.md) that mirrors the input folders",
+    "images": "the folder receiving a folder of pictures per deck, DECK.images (talk.pptx.images) "
+              "mirroring the input folders (default: the current folder)",
 }
 
 
@@ -112,9 +136,16 @@ def positive(value):
     return number
 
 
+def add_markdown_arguments(command):
+    add_switches(command, MARKDOWN_SWITCHES)
+    command.add_argument("--extract-media", metavar="DIR",
+                         help="write each picture once into DIR/DECK.images/, named as `velmora images` "
+                              "names them, and link to it relative to the Markdown")
+
+
 OWN_ARGUMENTS = {
     "text": lambda command: add_switches(command, TEXT_SWITCHES),
-    "markdown": lambda command: add_switches(command, MARKDOWN_SWITCHES),
+    "markdown": add_markdown_arguments,
     "check": add_check_arguments,
     "parts": add_parts_arguments,
 }

@@ -1,5 +1,5 @@
-"""Finding the decks, reading them on worker threads and delivering each
-deck's outcome, in the order given, to standard output or to files."""
+"""Reading the decks on worker threads and delivering each deck's outcome,
+in the order given, to standard output, to one file or to a file per deck."""
 
 import concurrent.futures
 import dataclasses
@@ -14,14 +14,8 @@ import velmora
 
 from .commands import Outcome
 
-DECK_SUFFIXES = {".pptx", ".pptm", ".ppsx", ".ppsm", ".potx", ".potm", ".ppt", ".pps", ".pot"}
 CANNOT_OPEN = 2
-
-
-@dataclasses.dataclass(frozen=True)
-class Deck:
-    path: pathlib.Path
-    relative: pathlib.Path  # where its outputs go under an output folder
+PICTURES_SUFFIX = ".images"  # a deck's folder of pictures, beside a deck of the same name
 
 
 @dataclasses.dataclass
@@ -30,23 +24,20 @@ class Context:
     several: bool
     threads: int | None
     images_root: pathlib.Path
+    output: "Output" = None
+
+    def pictures_folder(self, deck):
+        return self.images_root / deck.named(PICTURES_SUFFIX)
 
     def prefix(self, deck):
-        return f"{deck.path}: " if self.several else ""
+        return f"{deck.label}: " if self.several else ""
 
+    def media_folder(self, deck):
+        """Where --extract-media writes a deck's pictures: as `velmora images -o` would."""
+        return pathlib.Path(self.args.extract_media) / deck.named(PICTURES_SUFFIX)
 
-def find_decks(paths):
-    """The decks named or found under folders, and the folders holding none."""
-    decks, empty = [], []
-    for given in map(pathlib.Path, paths):
-        if not given.is_dir():
-            decks.append(Deck(given, pathlib.Path(given.name)))
-            continue
-        found = sorted(path for path in given.rglob("*") if path.suffix.lower() in DECK_SUFFIXES and path.is_file())
-        decks += [Deck(path, path.relative_to(given)) for path in found]
-        if not found:
-            empty.append(given)
-    return decks, empty
+    def markdown_home(self, deck):
+        return self.output.home(deck)
 
 
 class Output:
@@ -56,11 +47,22 @@ class Output:
         self.stream, self.folder, self.suffix = stream, folder, suffix
         self.banner, self.as_json = banner, as_json
 
+    def target(self, deck):
+        """A deck's own file: its path below the folder, extension kept, and the output's suffix."""
+        return self.folder / deck.named(".json" if self.as_json else self.suffix)
+
+    def home(self, deck):
+        """The folder a deck's output lands in, which links in it are relative to."""
+        if self.folder is not None:
+            return self.target(deck).parent
+        name = getattr(self.stream, "name", None)
+        return pathlib.Path(name).parent if isinstance(name, str) and self.stream is not sys.stdout else pathlib.Path()
+
     def store(self, deck, outcome):
         """Writes the deck's own file; runs on the worker thread."""
         if self.folder is None:
             return
-        target = self.folder / deck.relative.with_suffix(".json" if self.as_json else self.suffix)
+        target = self.target(deck)
         target.parent.mkdir(parents=True, exist_ok=True)
         target.write_text(json_line(outcome) if self.as_json else outcome.text, encoding="utf-8")
 
@@ -70,7 +72,7 @@ class Output:
         if self.as_json:
             self.stream.write(json_line(outcome))
         elif outcome.opened:
-            self.stream.write((f"==> {deck.path} <==\n" if self.banner else "") + outcome.text)
+            self.stream.write((f"==> {deck.label} <==\n" if self.banner else "") + outcome.text)
         self.stream.flush()
 
 
@@ -104,12 +106,12 @@ def attempt(work, deck, context, output):
         output.store(deck, outcome)
         return outcome
     except (velmora.PptxError, OSError, ValueError) as error:
-        record = {"path": str(deck.path), "error": str(error)}
+        record = {"path": deck.label, "error": str(error)}
         return Outcome("", record, messages=[str(error)], status=CANNOT_OPEN, opened=False)
 
 
 def deliver(deck, outcome, output):
     for message in outcome.messages:
-        tqdm.write(f"{deck.path}: {message}", file=sys.stderr)
+        tqdm.write(f"{deck.label}: {message}", file=sys.stderr)
     with tqdm.external_write_mode(file=output.stream):
         output.show(deck, outcome)

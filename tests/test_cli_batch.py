@@ -1,0 +1,321 @@
+"""The command line over many decks: output names, one output file, mixed
+folders, standard input, narrow encodings, pictures beside Markdown, building
+from Markdown, and the default command. Nothing is lost without a word."""
+
+import json
+import os
+import subprocess
+import sys
+
+import pytest
+
+import velmora
+from compound import encrypted_shell, legacy_shell
+from decks import basic_deck, picture_shape, rels_xml, slide_rels, sound_deck, text_shape, zip_parts
+from test_cli import PICTURE, run, write
+
+
+def deck_saying(text):
+    return zip_parts(basic_deck([text_shape(2, text)]))
+
+
+def tree(folder):
+    """Every file below `folder`, as POSIX paths relative to it."""
+    return sorted(path.relative_to(folder).as_posix() for path in folder.rglob("*") if path.is_file())
+
+
+def run_with_input(*args, data, env=None):
+    return subprocess.run([sys.executable, "-m", "velmora", *map(str, args)], input=data, capture_output=True,
+                          env=env)
+
+
+class TestOutputNames:
+    def test_twins_in_one_folder_keep_their_extensions(self, tmp_path):
+        decks = tmp_path / "decks"
+        write(decks / "talk.pptx", deck_saying("From pptx"))
+        write(decks / "talk.pptm", deck_saying("From pptm"))
+        write(decks / "sub" / "talk.pptx", deck_saying("Nested"))
+        out = run("text", "-o", tmp_path / "out", decks)
+        assert (out.returncode, out.stderr) == (0, "")
+        assert tree(tmp_path / "out") == ["sub/talk.pptx.txt", "talk.pptm.txt", "talk.pptx.txt"]
+        assert (tmp_path / "out" / "talk.pptm.txt").read_text() == "From pptm\n"
+        run("markdown", "--json", "-o", tmp_path / "md", decks)
+        assert tree(tmp_path / "md") == ["sub/talk.pptx.json", "talk.pptm.json", "talk.pptx.json"]
+
+    def test_decks_named_one_by_one_mirror_their_folders(self, tmp_path):
+        first = write(tmp_path / "q1" / "talk.pptx", deck_saying("First"))
+        second = write(tmp_path / "q2" / "deep" / "talk.pptx", deck_saying("Second"))
+        out = run("text", "-o", tmp_path / "out", first, second)
+        assert out.returncode == 0
+        assert tree(tmp_path / "out") == ["q1/talk.pptx.txt", "q2/deep/talk.pptx.txt"]
+        assert (tmp_path / "out" / "q2" / "deep" / "talk.pptx.txt").read_text() == "Second\n"
+
+    @pytest.mark.parametrize("command, extra", [("text", []), ("markdown", []), ("images", []),
+                                                ("markdown", ["--extract-media", "media"])])
+    def test_two_decks_for_one_name_write_nothing(self, tmp_path, command, extra):
+        write(tmp_path / "a" / "x.pptx", deck_saying("A"))
+        write(tmp_path / "b" / "x.pptx", deck_saying("B"))
+        output = [] if extra else ["-o", tmp_path / "out"]
+        out = run(command, *output, *extra, tmp_path / "a", tmp_path / "b", cwd=tmp_path)
+        assert out.returncode == 2
+        assert out.stderr.startswith(f"velmora: {tmp_path / 'a' / 'x.pptx'} and {tmp_path / 'b' / 'x.pptx'} would "
+                                     "both write ")
+        assert out.stderr.endswith("; nothing was written\n")
+        assert not (tmp_path / "out").exists() and not (tmp_path / "media").exists()
+
+    def test_one_deck_given_twice_is_no_clash(self, tmp_path):
+        deck = write(tmp_path / "decks" / "x.pptx", deck_saying("X"))
+        out = run("text", "-o", tmp_path / "out", tmp_path / "decks", deck)
+        assert (out.returncode, tree(tmp_path / "out")) == (0, ["x.pptx.txt"])
+
+
+class TestOneOutputFile:
+    def test_several_decks_go_into_one_new_file_behind_banners(self, tmp_path):
+        first = write(tmp_path / "a.pptx", deck_saying("Alpha"))
+        second = write(tmp_path / "b.pptx", deck_saying("Beta"))
+        out = run("text", "-o", tmp_path / "all.txt", first, second)
+        assert (out.returncode, out.stdout) == (0, "")
+        assert (tmp_path / "all.txt").read_text() == f"==> {first} <==\nAlpha\n==> {second} <==\nBeta\n"
+
+    def test_a_folder_into_one_file_in_a_new_folder(self, tmp_path):
+        first = write(tmp_path / "decks" / "a.pptx", deck_saying("Alpha"))
+        second = write(tmp_path / "decks" / "b.pptx", deck_saying("Beta"))
+        out = run("markdown", "-o", tmp_path / "new" / "all.md", tmp_path / "decks")
+        assert out.returncode == 0
+        assert (tmp_path / "new" / "all.md").read_text() == (
+            f"==> {first} <==\n## Slide 1\n\nAlpha\n==> {second} <==\n## Slide 1\n\nBeta\n")
+
+    def test_an_existing_folder_with_an_extension_stays_a_folder(self, tmp_path):
+        (tmp_path / "out.d").mkdir()
+        first = write(tmp_path / "a.pptx", deck_saying("Alpha"))
+        second = write(tmp_path / "b.pptx", deck_saying("Beta"))
+        assert run("text", "-o", tmp_path / "out.d", first, second).returncode == 0
+        assert tree(tmp_path / "out.d") == ["a.pptx.txt", "b.pptx.txt"]
+
+    def test_a_failing_deck_keeps_what_earlier_decks_wrote(self, tmp_path):
+        good = write(tmp_path / "a.pptx", deck_saying("Alpha"))
+        bad = write(tmp_path / "b.pptx", b"not a deck")
+        out = run("text", "-o", tmp_path / "all.txt", good, bad)
+        assert (out.returncode, out.stderr) == (2, f"{bad}: not a zip archive\n")
+        assert (tmp_path / "all.txt").read_text() == f"==> {good} <==\nAlpha\n"
+
+
+class TestMixedFolders:
+    @pytest.fixture
+    def mixed(self, tmp_path):
+        folder = tmp_path / "mixed"
+        write(folder / "clean.pptx", zip_parts(sound_deck()))
+        write(folder / "old.ppt", legacy_shell())
+        return folder
+
+    def test_check_skips_legacy_decks_without_changing_the_status(self, mixed):
+        out = run("check", mixed)
+        assert out.returncode == 0
+        assert out.stderr == f"{mixed / 'old.ppt'}: legacy binary deck: no ECMA-376 package to check\n"
+        assert out.stdout.startswith(f"{mixed / 'clean.pptx'}: clean: ")
+
+    def test_check_of_a_mixed_folder_still_fails_on_an_error(self, mixed):
+        parts = sound_deck()
+        del parts["[Content_Types].xml"]
+        write(mixed / "broken.pptx", zip_parts(parts))
+        out = run("check", "--json", mixed)
+        assert out.returncode == 1
+        records = {record["path"]: record for record in map(json.loads, out.stdout.splitlines())}
+        assert records[str(mixed / "old.ppt")] == {"path": str(mixed / "old.ppt"),
+                                                   "skipped": "legacy binary deck: no ECMA-376 package to check"}
+        assert records[str(mixed / "broken.pptx")]["errors"] >= 1
+
+    def test_an_encrypted_package_is_no_legacy_deck(self, tmp_path):
+        deck = write(tmp_path / "secret.pptx", encrypted_shell())
+        out = run("check", deck)
+        assert out.returncode == 2
+        assert out.stderr.startswith(f"{deck}: compound file: ")
+
+    def test_parts_lists_the_streams_of_a_compound_file(self, mixed):
+        out = run("parts", mixed / "old.ppt")
+        assert out.returncode == 0
+        assert out.stdout.splitlines() == [f"{mixed / 'old.ppt'}: 2 streams of a compound file",
+                                           "  PowerPoint Document  4096 bytes", "  Current User  4096 bytes"]
+        record = json.loads(run("parts", "--json", mixed / "old.ppt").stdout)
+        assert record["streams"] == [{"path": "PowerPoint Document", "size": 4096},
+                                     {"path": "Current User", "size": 4096}]
+        assert run("parts", mixed).returncode == 0
+
+    def test_a_compound_file_has_no_relationships(self, mixed):
+        out = run("parts", "--rels", "/", mixed / "old.ppt")
+        assert out.returncode == 2
+        assert out.stderr == f"{mixed / 'old.ppt'}: a compound file has no relationships to list\n"
+
+
+class TestStandardInput:
+    @pytest.mark.parametrize("command, expected", [
+        ("text", b"From stdin\n"),
+        ("markdown", b"## Slide 1\n\nFrom stdin\n"),
+    ])
+    def test_a_deck_read_from_standard_input(self, command, expected):
+        out = run_with_input(command, "-", data=deck_saying("From stdin"))
+        assert (out.returncode, out.stdout, out.stderr) == (0, expected, b"")
+
+    def test_json_names_standard_input_as_a_dash(self):
+        out = run_with_input("info", "--json", "-", data=deck_saying("X"))
+        assert json.loads(out.stdout)["path"] == "-"
+
+    def test_check_and_parts_from_standard_input(self):
+        checked = run_with_input("check", "-", data=zip_parts(sound_deck()))
+        assert checked.returncode == 0 and checked.stdout.startswith(b"-: clean: ")
+        listed = run_with_input("parts", "-", data=zip_parts(sound_deck()))
+        assert listed.stdout.startswith(b"-: ")
+
+    def test_standard_input_beside_files(self, tmp_path):
+        deck = write(tmp_path / "a.pptx", deck_saying("File"))
+        out = run_with_input("text", deck, "-", data=deck_saying("Piped"))
+        assert out.stdout.decode() == f"==> {deck} <==\nFile\n==> - <==\nPiped\n"
+        run_with_input("text", "-o", tmp_path / "out", deck, "-", data=deck_saying("Piped"))
+        assert (tmp_path / "out" / "stdin.txt").read_text() == "Piped\n"
+
+    @pytest.mark.parametrize("data, message", [
+        (b"", b"-: not a zip archive\n"),
+        (b"plain text", b"-: not a zip archive\n"),
+    ])
+    def test_bad_standard_input(self, data, message):
+        out = run_with_input("text", "-", data=data)
+        assert (out.returncode, out.stderr) == (2, message)
+
+    def test_standard_input_is_read_once(self):
+        out = run_with_input("text", "-", "-", data=b"")
+        assert (out.returncode, out.stderr) == (2, b"velmora: standard input (-) can be read only once\n")
+
+
+class TestEncodings:
+    TEXT = "Zoë sees ☃ and 日本"
+
+    def test_a_narrow_stream_gets_replacements_and_the_usual_status(self, tmp_path):
+        deck = write(tmp_path / "deck.pptx", deck_saying(self.TEXT))
+        env = {**os.environ, "PYTHONIOENCODING": "latin-1"}
+        out = subprocess.run([sys.executable, "-m", "velmora", "text", str(deck)], capture_output=True, env=env)
+        assert (out.returncode, out.stdout, out.stderr) == (0, "Zoë sees ? and ??\n".encode("latin-1"), b"")
+        out = subprocess.run([sys.executable, "-m", "velmora", "info", "--json", str(deck)], capture_output=True,
+                             env=env)
+        assert out.returncode == 0
+
+    def test_files_are_utf8_whatever_the_locale(self, tmp_path):
+        deck = write(tmp_path / "deck.pptx", deck_saying(self.TEXT))
+        env = {**os.environ, "PYTHONIOENCODING": "latin-1", "LC_ALL": "C"}
+        out = subprocess.run([sys.executable, "-m", "velmora", "text", "-o", str(tmp_path / "t.txt"), str(deck)],
+                             capture_output=True, env=env)
+        assert out.returncode == 0
+        assert (tmp_path / "t.txt").read_text(encoding="utf-8") == self.TEXT + "\n"
+
+
+class TestExtractMedia:
+    @staticmethod
+    def picture_deck():
+        """Two shapes showing one picture part, and a second picture."""
+        parts = basic_deck([picture_shape(4, "rId2", description="Cat") + picture_shape(5, "rId2")
+                            + picture_shape(6, "rId3")])
+        parts[slide_rels(1)] = rels_xml(("rId2", "image", "../media/a b.png"), ("rId3", "image", "../media/c.png"))
+        parts["ppt/media/a b.png"] = PICTURE
+        parts["ppt/media/c.png"] = PICTURE + b"2"
+        return zip_parts(parts)
+
+    def test_pictures_are_written_once_and_linked_from_the_markdown_file(self, tmp_path):
+        deck = write(tmp_path / "talk.pptx", self.picture_deck())
+        out = run("markdown", "--extract-media", tmp_path / "media", "-o", tmp_path / "out" / "talk.md", deck)
+        assert (out.returncode, out.stderr) == (0, "")
+        assert tree(tmp_path / "media") == ["talk.pptx.images/slide1-shape4.png", "talk.pptx.images/slide1-shape6.png"]
+        assert (tmp_path / "media" / "talk.pptx.images" / "slide1-shape4.png").read_bytes() == PICTURE
+        markdown = (tmp_path / "out" / "talk.md").read_text()
+        assert "![Cat](../media/talk.pptx.images/slide1-shape4.png)" in markdown
+        assert "![](../media/talk.pptx.images/slide1-shape4.png)" in markdown or markdown.count("shape4.png") == 2
+        assert "](../media/talk.pptx.images/slide1-shape6.png)" in markdown
+        assert "ppt/media" not in markdown
+
+    def test_links_are_relative_to_the_current_folder_on_standard_output(self, tmp_path):
+        write(tmp_path / "talk.pptx", self.picture_deck())
+        out = run("markdown", "--extract-media", "media", "talk.pptx", cwd=tmp_path)
+        assert "](media/talk.pptx.images/slide1-shape6.png)" in out.stdout
+
+    def test_into_an_output_folder(self, tmp_path):
+        write(tmp_path / "decks" / "sub" / "talk.pptx", self.picture_deck())
+        run("markdown", "--extract-media", tmp_path / "media", "-o", tmp_path / "md", tmp_path / "decks")
+        markdown = (tmp_path / "md" / "sub" / "talk.pptx.md").read_text()
+        assert "](../../media/sub/talk.pptx.images/slide1-shape6.png)" in markdown
+
+    def test_without_the_flag_links_name_the_parts(self, tmp_path):
+        deck = write(tmp_path / "talk.pptx", self.picture_deck())
+        assert "](ppt/media/a%20b.png)" in run("markdown", deck).stdout
+
+
+class TestBuild:
+    MARKDOWN = "# Launch\nQ3 plan\n## Steps\n- build\n  - test\n"
+
+    def test_a_deck_from_a_markdown_file(self, tmp_path):
+        source = tmp_path / "talk.md"
+        source.write_text(self.MARKDOWN)
+        out = run("build", source, "-o", tmp_path / "out.pptx", "--theme", "nord")
+        assert (out.returncode, out.stdout, out.stderr) == (0, "", "")
+        built = velmora.Document(tmp_path / "out.pptx")
+        assert built.titles() == ["Launch", "Steps"]
+        assert (tmp_path / "out.pptx").read_bytes() == velmora.write.from_markdown(
+            self.MARKDOWN, theme=velmora.write.Theme.preset("nord")).to_bytes()
+
+    def test_the_deck_is_named_after_the_markdown_by_default(self, tmp_path):
+        (tmp_path / "talk.md").write_text(self.MARKDOWN)
+        assert run("build", "talk.md", cwd=tmp_path).returncode == 0
+        assert velmora.Document(tmp_path / "talk.pptx").slide_count == 2
+
+    def test_markdown_from_standard_input(self, tmp_path):
+        out = run_with_input("build", "-", "-o", tmp_path / "in.pptx", data=b"\xef\xbb\xbf" + self.MARKDOWN.encode())
+        assert out.returncode == 0
+        assert velmora.Document(tmp_path / "in.pptx").titles() == ["Launch", "Steps"]
+
+    @pytest.mark.parametrize("args, data, message", [
+        (["missing.md"], None, "missing.md: No such file or directory\n"),
+        (["latin.md"], b"caf\xe9", "latin.md: not UTF-8 text: byte 0xe9 at offset 3\n"),
+        (["-"], None, "-: -o is needed to name the deck when the Markdown comes from standard input\n"),
+        (["talk.md", "-o", "talk.md/x.pptx"], b"# T", "talk.md/x.pptx: "),
+    ])
+    def test_what_cannot_be_built_exits_2(self, tmp_path, args, data, message):
+        if data is not None:
+            (tmp_path / args[0]).write_bytes(data)
+        out = run("build", *args, cwd=tmp_path)
+        assert out.returncode == 2
+        assert out.stderr.startswith(message)
+
+    def test_an_unknown_theme_is_a_command_line_error(self, tmp_path):
+        out = run("build", "talk.md", "--theme", "plaid", cwd=tmp_path)
+        assert out.returncode == 2 and "invalid choice: 'plaid'" in out.stderr
+
+
+class TestCommandLineShortcuts:
+    def test_a_deck_first_means_text(self, tmp_path):
+        deck = write(tmp_path / "deck.pptx", deck_saying("Hello"))
+        assert run(deck).stdout == run("text", deck).stdout == "Hello\n"
+        assert run_with_input("-", data=deck_saying("Piped")).stdout == b"Piped\n"
+
+    def test_rels_of_a_missing_part(self, tmp_path):
+        deck = write(tmp_path / "deck.pptx", deck_saying("X"))
+        out = run("parts", "--rels", "/ppt/nope.xml", deck)
+        assert (out.returncode, out.stdout, out.stderr) == (2, "", f"{deck}: no part named /ppt/nope.xml\n")
+        assert run("parts", "--rels", "/", deck).returncode == 0
+
+    def test_a_missing_deck_is_named(self, tmp_path):
+        out = run("text", "missing.pptx", cwd=tmp_path)
+        assert (out.returncode, out.stderr) == (2, "missing.pptx: io: No such file or directory: 'missing.pptx'\n")
+
+    def test_a_renamed_word_processing_document(self, tmp_path):
+        deck = write(tmp_path / "letter.pptx", word_document())
+        out = run("text", deck)
+        assert (out.returncode, out.stderr) == (2, f"{deck}: not a presentation: the package's main part is "
+                                                   "/word/document.xml (a word-processing document)\n")
+
+
+def word_document():
+    return zip_parts({
+        "[Content_Types].xml": (
+            '<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">'
+            '<Override PartName="/word/document.xml" ContentType="application/'
+            'vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml"/></Types>'),
+        "_rels/.rels": rels_xml(("rId1", "officeDocument", "word/document.xml")),
+        "word/document.xml": '<w:document xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main"/>',
+    })
