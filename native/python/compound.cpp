@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "convert.hpp"
-#include "core/archive/source.hpp"
 #include "core/ppt/compound.hpp"
 #include "deck_input.hpp"
 #include "errors.hpp"
@@ -19,15 +18,9 @@ namespace {
 using StreamList = std::vector<std::pair<std::string, std::uint64_t>>;
 
 core::Result<StreamList> streams_of(DeckInput input) {
-    core::SourcePtr source;
-    if (const auto* path = std::get_if<DeckPath>(&input)) {
-        auto file = core::FileSource::open(path->bytes);
-        if (!file) return core::fail(file.error());
-        source = std::move(*file);
-    } else {
-        source = std::make_shared<core::MemorySource>(std::move(std::get<core::Bytes>(input)));
-    }
-    auto compound = core::Compound::open(*source);
+    auto source = open_source(std::move(input));
+    if (!source) return core::fail(source.error());
+    auto compound = core::Compound::open(**source);
     if (!compound) return core::fail(compound.error());
     StreamList streams;
     compound->for_each_stream([&](std::string_view path, const core::CompoundEntry& entry) {

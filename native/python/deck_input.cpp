@@ -118,4 +118,13 @@ std::optional<DeckInput> deck_input(PyObject* path, PyObject* data) {
     return DeckInput(std::move(*bytes));
 }
 
+core::Result<core::SourcePtr> open_source(DeckInput input) {
+    if (const auto* path = std::get_if<DeckPath>(&input)) {
+        auto file = core::FileSource::open(path->bytes);
+        if (!file) return core::fail(file.error());
+        return core::SourcePtr(std::move(*file));
+    }
+    return std::make_shared<core::MemorySource>(std::move(std::get<core::Bytes>(input)));
+}
+
 }  // namespace velmora::py

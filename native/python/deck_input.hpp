@@ -10,6 +10,7 @@
 #include <string>
 #include <variant>
 
+#include "core/archive/source.hpp"
 #include "core/base/bytes.hpp"
 
 namespace velmora::py {
@@ -21,6 +22,10 @@ struct DeckPath {
 
 // A deck converted into owned native values, safe to use without the lock.
 using DeckInput = std::variant<DeckPath, core::Bytes>;
+
+// The byte source of a converted deck: the file opened for positional
+// reads, or the bytes in memory. Runs without the lock.
+core::Result<core::SourcePtr> open_source(DeckInput input);
 
 // Converts `path` and `data` (either may be null or None); on failure sets
 // the Python error and returns nothing.

@@ -59,15 +59,9 @@ std::optional<std::uint64_t> threads_argument(PyObject* value) {
 }
 
 Result<core::Document> open_deck(DeckInput input) {
-    core::SourcePtr source;
-    if (const auto* path = std::get_if<DeckPath>(&input)) {
-        auto file = core::FileSource::open(path->bytes);
-        if (!file) return core::fail(file.error());
-        source = std::move(*file);
-    } else {
-        source = std::make_shared<core::MemorySource>(std::move(std::get<core::Bytes>(input)));
-    }
-    return core::Document::from_source(std::move(source));
+    auto source = open_source(std::move(input));
+    if (!source) return core::fail(source.error());
+    return core::Document::from_source(std::move(*source));
 }
 
 PyObject* document_new(PyTypeObject* type, PyObject* args, PyObject* kwargs) {
