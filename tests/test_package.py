@@ -88,6 +88,10 @@ class TestClasses:
             ("PackageDefects", "invalid_names", "`(part name, why it is invalid)` pairs."),
             ("PackageDefects", "collisions", "Pairs of part names that are equivalent under OPC name comparison."),
             ("PackageDefects", "derivable", "Pairs where one part name is derivable from another."),
+            ("PackageDefects", "directory_rebuilt",
+             "The central directory was missing or unusable; entries were recovered from local headers."),
+            ("PackageDefects", "truncated_entry",
+             "The entry inside whose data the archive ends, when it was cut short."),
         ],
     )
     def test_attribute_docs(self, cls, attribute, doc):

@@ -56,6 +56,7 @@ ATTRIBUTE_DOCS = {
     ("ExtractReport", "hidden_slides_skipped"): "Hidden slides left out because the options excluded them.",
     ("ExtractReport", "is_complete"): "True when nothing was dropped for a reason other than the options.",
     ("ExtractReport", "warnings"): "One line per problem, as the CLI prints them.",
+    ("ExtractReport", "package_warnings"): "Deck-level lines about the archive; `warnings` lists them first.",
     ("ExtractReport", "failed_notes"): None,
     ("DocumentDefects", "located"): "How the presentation part was found: `relationship`, `content_type`,\n"
     "`conventional_path` or `legacy_stream`.",

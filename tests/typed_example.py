@@ -10,7 +10,7 @@ def summary(path: str) -> list[str]:
     doc = velmora.Document(path, threads=2)
     lines: list[str] = [doc.text(notes=True), doc.format, str(doc.slide_size), str(len(doc))]
     text, report = doc.extract(indexes=[0, -1], comments=True)
-    lines += report.warnings + [text, str(report.is_complete), str(report.failed_slides)]
+    lines += report.warnings + report.package_warnings + [text, str(report.is_complete), str(report.failed_slides)]
     defects: velmora.DocumentDefects = doc.defects
     lines.append(defects.located)
     presentation: velmora.Presentation = doc.presentation()
@@ -24,6 +24,8 @@ def summary(path: str) -> list[str]:
     lines += [s.name for s in sections] + [a.name for a in authors]
     package: velmora.Package = doc.package()
     lines += [part.name for part in package.parts()]
+    if package.defects.directory_rebuilt:
+        lines.append(package.defects.truncated_entry or "")
     titles: list[Optional[str]] = doc.titles()
     lines += [t for t in titles if t is not None]
     slides: velmora.SlideIter = iter(doc)

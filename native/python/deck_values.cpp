@@ -148,6 +148,8 @@ const Attribute<ExtractReport> report_attributes[] = {
      [](const ExtractReport& v) { return to_py(v.is_complete()); }},
     {"warnings", "One line per problem, as the CLI prints them.",
      [](const ExtractReport& v) { return to_py(v.warnings()); }},
+    {"package_warnings", "Deck-level lines about the archive; `warnings` lists them first.",
+     field<&ExtractReport::package_warnings>},
 };
 
 PyObject* report_repr(const ExtractReport& v) {

@@ -92,6 +92,10 @@ const Attribute<Defects> defects_attributes[] = {
      [](const Defects& v) { return to_py(v.derivable); }},
     {"directories", nullptr, [](const Defects& v) { return to_py(v.directories); }},
     {"incomplete_pieces", nullptr, [](const Defects& v) { return to_py(v.incomplete_pieces); }},
+    {"directory_rebuilt", "The central directory was missing or unusable; entries were recovered from local headers.",
+     [](const Defects& v) { return to_py(v.directory_rebuilt); }},
+    {"truncated_entry", "The entry inside whose data the archive ends, when it was cut short.",
+     [](const Defects& v) { return to_py(v.truncated_entry); }},
 };
 
 PyObject* defects_repr(const Defects& v) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -135,6 +136,35 @@ TEST(DeckText, BrokenSlidesGiveEmptyTextsAndAReport) {
                                          {1, "xml in /ppt/slides/slide2.xml at byte 6: unterminated start tag"}}));
     EXPECT_EQ(texts->second.warnings().front(),
               "slide 2: unreadable: xml in /ppt/slides/slide2.xml at byte 6: unterminated start tag");
+}
+
+// Lines about the archive come once per call, before the slides' lines.
+TEST(DeckText, CutArchiveIsReportedOnceForTheDeck) {
+    Deck deck = basic_deck({text_shape(2, "A"), text_shape(2, "B")});
+    std::string blob;
+    for (int i = 0; i < 2000; ++i) blob.push_back(static_cast<char>(i * 7919 % 251));
+    deck.set("/ppt/media/blob.bin", blob);
+    const Bytes whole = deck.zip();
+    const std::string name = "ppt/media/blob.bin";
+    const auto blob_name = std::search(whole.begin(), whole.end(), name.begin(), name.end());
+    const Bytes cut(whole.begin(), blob_name + static_cast<std::ptrdiff_t>(name.size()) + 100);
+    auto opened = Document::from_source(std::make_shared<MemorySource>(cut));
+    ASSERT_TRUE(opened);
+    const std::vector<std::string> lines = {
+        "archive: the central directory was missing; entries were recovered from local headers",
+        "archive: cut short inside ppt/media/blob.bin; its data is lost"};
+
+    const auto [text, report] = deck_text(*opened);
+    EXPECT_EQ(text, "A\n\nB");
+    EXPECT_EQ(report.warnings(), lines);
+    EXPECT_FALSE(report.is_complete());
+    const std::vector<std::size_t> both = {1, 0};
+    const auto texts = opened->slide_texts_at(both, {});
+    const auto markdown = opened->markdown_at(both, {});
+    ASSERT_TRUE(texts && markdown);
+    EXPECT_EQ(texts->second.package_warnings, lines);
+    EXPECT_EQ(markdown->second.package_warnings, lines);
+    EXPECT_TRUE(deck_text(open_deck(deck)).second.package_warnings.empty());
 }
 
 // -- slides over workers --------------------------------------------------------------

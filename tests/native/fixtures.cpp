@@ -70,17 +70,27 @@ BuiltZip build_zip(const std::vector<ZipItem>& items, const ZipLayout& layout) {
         const auto uncompressed = static_cast<std::uint32_t>(item.data.size());
         const auto offset = static_cast<std::uint32_t>(body.size());
 
+        Bytes local_extra;
+        if (item.zip64_extra) {
+            put16(local_extra, 1);
+            put16(local_extra, 16);
+            put64(local_extra, uncompressed);
+            put64(local_extra, compressed);
+        }
+        const std::uint32_t local_compressed = item.zip64_extra ? 0xFFFFFFFF : compressed;
+        const std::uint32_t local_uncompressed = item.zip64_extra ? 0xFFFFFFFF : uncompressed;
         put32(body, 0x04034B50);
         put16(body, 20);
         put16(body, flags);
         put16(body, method);
         put32(body, 0);
         put32(body, item.descriptor ? 0 : crc);
-        put32(body, item.descriptor ? 0 : compressed);
-        put32(body, item.descriptor ? 0 : uncompressed);
+        put32(body, item.descriptor ? 0 : local_compressed);
+        put32(body, item.descriptor ? 0 : local_uncompressed);
         put16(body, static_cast<std::uint16_t>(item.name.size()));
-        put16(body, 0);
+        put16(body, static_cast<std::uint16_t>(local_extra.size()));
         body.insert(body.end(), item.name.begin(), item.name.end());
+        body.insert(body.end(), local_extra.begin(), local_extra.end());
         body.insert(body.end(), stored.begin(), stored.end());
         if (item.descriptor) {
             if (item.signed_descriptor) put32(body, 0x08074B50);

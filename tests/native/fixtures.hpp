@@ -37,7 +37,7 @@ struct ZipItem {
     bool descriptor = false;        // sizes in a data descriptor after the data (flag bit 3)
     bool signed_descriptor = true;  // the descriptor starts with its signature
     bool defer_central_sizes = false;  // the directory records compressed size 0
-    bool zip64_extra = false;       // sizes and offset only in a Zip64 extra block
+    bool zip64_extra = false;       // sizes (and the offset) only in Zip64 extra blocks, local and central
 };
 
 struct ZipLayout {

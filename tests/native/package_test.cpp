@@ -100,6 +100,29 @@ TEST(Package, ContentTypesStream) {
     EXPECT_EQ(package->defects().content_types_unreadable, "unsupported: zip compression method 12 for [Content_Types].xml");
 }
 
+TEST(Package, ArchiveRecoveryIsRecorded) {
+    const BuiltZip zip = build_zip({{.name = "a.xml", .data = bytes_of("<a/>"), .deflate = true},
+                                    {.name = "ppt/embeddings/book.xlsx", .data = Bytes(64, 'b')}});
+    const struct {
+        const char* what;
+        std::uint64_t length;
+        bool rebuilt;
+        std::optional<std::string> truncated;
+    } cases[] = {
+        {"intact", zip.bytes.size(), false, std::nullopt},
+        {"directory gone", zip.directory_offset, true, std::nullopt},
+        {"cut inside the last entry", zip.directory_offset - 10, true, "ppt/embeddings/book.xlsx"},
+    };
+    for (const auto& c : cases) {
+        const auto end = zip.bytes.begin() + static_cast<std::ptrdiff_t>(c.length);
+        auto package = Package::from_bytes(Bytes(zip.bytes.begin(), end));
+        ASSERT_TRUE(package) << c.what;
+        EXPECT_EQ(package->defects().directory_rebuilt, c.rebuilt) << c.what;
+        EXPECT_EQ(package->defects().truncated_entry, c.truncated) << c.what;
+        EXPECT_TRUE(package->has("/ppt/embeddings/book.xlsx")) << c.what;
+    }
+}
+
 TEST(Package, DirectoriesAndInvalidNames) {
     Package package = package_of({{"ppt/", ""}, {"ppt/a.xml", "a"}, {"ppt/Slide 1.xml", "spaced"}});
     EXPECT_EQ(package.defects().directories, std::vector<std::string>{"ppt/"});

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <optional>
 #include <random>
 
 #include "core/archive/crc32.hpp"
@@ -114,6 +116,7 @@ TEST(Archive, CutDirectoryIsRebuiltFromLocalHeaders) {
     EXPECT_EQ(archive.end_record_offset(), 0u);
     EXPECT_TRUE(archive.comment().empty());
     EXPECT_TRUE(archive.entries()[0].extra_ids.empty());
+    EXPECT_FALSE(archive.cut_entry());
 }
 
 TEST(Archive, DescriptorThatDoesNotEndAtTheBoundaryIsSkipped) {
@@ -127,6 +130,144 @@ TEST(Archive, DescriptorThatDoesNotEndAtTheBoundaryIsSkipped) {
     const Archive archive = open_memory(bytes);
     ASSERT_EQ(archive.entries().size(), 1u);
     EXPECT_EQ(archive.entries()[0].name, "e.txt");
+}
+
+Bytes cut(const Bytes& bytes, std::uint64_t length) {
+    return Bytes(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(length));
+}
+
+std::uint64_t offset_of(const Bytes& bytes, const Bytes& part) {
+    return static_cast<std::uint64_t>(std::search(bytes.begin(), bytes.end(), part.begin(), part.end()) -
+                                      bytes.begin());
+}
+
+// A complete archive of its own, stored in the outer one as a deck stores
+// an embedded workbook: its local headers must not be taken for the outer's.
+const Bytes& workbook() {
+    static const Bytes bytes =
+        build_zip({{.name = "[Content_Types].xml", .data = bytes_of("<book types/>"), .deflate = true},
+                   {.name = "xl/workbook.xml", .data = bytes_of("<workbook/>")},
+                   {.name = "xl/worksheets/sheet1.xml", .data = bytes_of("<sheet/>")}})
+            .bytes;
+    return bytes;
+}
+
+ZipItem deck_types() { return {.name = "[Content_Types].xml", .data = bytes_of("<deck types/>"), .deflate = true}; }
+// The workbook as a stored entry, with the layout `item` asks for.
+ZipItem embedded(ZipItem item = {}) {
+    item.name = "embedded.xlsx";
+    item.data = workbook();
+    return item;
+}
+ZipItem after() { return {.name = "after.txt", .data = bytes_of("after")}; }
+
+using ReadResults = std::vector<std::pair<std::string, std::string>>;
+
+struct RecoveryCase {
+    std::string what;
+    Bytes bytes;
+    ReadResults entries;  // each entry's name and what reading it gives, in order
+    std::optional<std::string> cut_entry;
+};
+
+std::vector<RecoveryCase> recovery_cases() {
+    const std::string book = text_of(workbook());
+    const ReadResults all = {{"[Content_Types].xml", "<deck types/>"}, {"embedded.xlsx", book}, {"after.txt", "after"}};
+    std::vector<RecoveryCase> cases;
+
+    const BuiltZip plain = build_zip({deck_types(), embedded(), after()});
+    cases.push_back({"directory cut short", cut(plain.bytes, plain.directory_offset + 20), all, std::nullopt});
+    cases.push_back({"directory gone", cut(plain.bytes, plain.directory_offset), all, std::nullopt});
+
+    const BuiltZip deferred = build_zip({deck_types(), embedded({.descriptor = true}), after()});
+    cases.push_back({"descriptor after the stored archive", cut(deferred.bytes, deferred.directory_offset + 20), all,
+                     std::nullopt});
+
+    const BuiltZip zip64 = build_zip({deck_types(), embedded({.zip64_extra = true}), after()});
+    cases.push_back({"sizes in local Zip64 blocks", cut(zip64.bytes, zip64.directory_offset + 20), all, std::nullopt});
+
+    // Its end record is then the last thing in the bytes.
+    const BuiltZip last = build_zip({deck_types(), after(), embedded()});
+    cases.push_back({"stored archive last, directory gone", cut(last.bytes, last.directory_offset),
+                     {{"[Content_Types].xml", "<deck types/>"}, {"after.txt", "after"}, {"embedded.xlsx", book}},
+                     std::nullopt});
+
+    const std::uint64_t book_start = offset_of(plain.bytes, workbook());
+    const std::string lost_book =
+        "zip: data of embedded.xlsx runs past the end of the archive at offset " + std::to_string(book_start);
+    for (const std::uint64_t into : {std::uint64_t{1}, std::uint64_t{40}, workbook().size() / 2,
+                                     workbook().size() - 22, workbook().size() - 1}) {
+        cases.push_back({"cut " + std::to_string(into) + " bytes into the stored archive",
+                         cut(plain.bytes, book_start + into),
+                         {{"[Content_Types].xml", "<deck types/>"}, {"embedded.xlsx", lost_book}}, "embedded.xlsx"});
+    }
+    const std::uint64_t after_data = book_start + workbook().size() + 30 + 9;
+    cases.push_back({"cut inside the entry after it", cut(plain.bytes, after_data + 2),
+                     {{"[Content_Types].xml", "<deck types/>"}, {"embedded.xlsx", book},
+                      {"after.txt", "zip: data of after.txt runs past the end of the archive at offset " +
+                                        std::to_string(after_data)}},
+                     "after.txt"});
+
+    const BuiltZip notes = build_zip({deck_types(), {.name = "notes.txt", .data = bytes_of("deferred notes"),
+                                                     .descriptor = true}});
+    cases.push_back({"cut inside a deferred-size entry", cut(notes.bytes, notes.directory_offset - 20),
+                     {{"[Content_Types].xml", "<deck types/>"}}, "notes.txt"});
+
+    // A declared size ending inside the next header is not trusted to hide it.
+    BuiltZip overstated =
+        build_zip({{.name = "a.txt", .data = bytes_of("aaaa")}, {.name = "b.txt", .data = bytes_of("b")}});
+    overstated.bytes[18] = 4 + 8;
+    cases.push_back({"declared size leading nowhere", cut(overstated.bytes, overstated.directory_offset),
+                     {{"a.txt", "aaaa" + text_of(core::ByteView(overstated.bytes).subspan(30 + 5 + 4, 8))},
+                      {"b.txt", "b"}},
+                     std::nullopt});
+    return cases;
+}
+
+TEST(Archive, RebuildingSkipsTheDataOfEveryEntry) {
+    for (const RecoveryCase& c : recovery_cases()) {
+        const Archive archive = open_memory(c.bytes);
+        EXPECT_TRUE(archive.reconstructed()) << c.what;
+        ReadResults read;
+        for (const core::Entry& entry : archive.entries())
+            read.emplace_back(entry.name, read_text(archive, entry.name));
+        EXPECT_EQ(read, c.entries) << c.what;
+        EXPECT_EQ(archive.cut_entry(), c.cut_entry) << c.what;
+    }
+}
+
+TEST(Archive, RebuildingTakesSizesFromLocalZip64Blocks) {
+    const BuiltZip zip = build_zip({{.name = "big.xml", .data = bytes_of("<big>zip64</big>"), .deflate = true,
+                                     .zip64_extra = true}});
+    const Archive archive = open_memory(cut(zip.bytes, zip.directory_offset));
+    ASSERT_EQ(archive.entries().size(), 1u);
+    const core::Entry& entry = archive.entries()[0];
+    EXPECT_EQ(entry.uncompressed_size, 16u);
+    EXPECT_EQ(entry.compressed_size, zlib_deflate(bytes_of("<big>zip64</big>")).size());
+    EXPECT_EQ(entry.extra_ids, std::vector<std::uint16_t>{1});
+    EXPECT_EQ(read_text(archive, "big.xml"), "<big>zip64</big>");
+}
+
+// 200,000 deferred-size headers in a row whose descriptors never fit: each
+// tries a bounded number of boundaries, so the scan stays linear.
+TEST(Archive, RebuildingBoundsTheWorkOfASignatureStorm) {
+    Bytes storm_header;
+    put32(storm_header, 0x04034B50);
+    put16(storm_header, 20);
+    put16(storm_header, 8);  // sizes deferred to a descriptor
+    storm_header.resize(26, 0);
+    put16(storm_header, 1);
+    put16(storm_header, 0);
+    storm_header.push_back('x');
+    Bytes bytes;
+    for (int i = 0; i < 200000; ++i) bytes.insert(bytes.end(), storm_header.begin(), storm_header.end());
+    const BuiltZip real = build_zip({{.name = "real.txt", .data = bytes_of("real")}});
+    const Bytes real_entry = cut(real.bytes, real.directory_offset);
+    bytes.insert(bytes.end(), real_entry.begin(), real_entry.end());
+    const Archive archive = open_memory(bytes);
+    ASSERT_EQ(archive.entries().size(), 1u);
+    EXPECT_EQ(read_text(archive, "real.txt"), "real");
+    EXPECT_FALSE(archive.cut_entry());
 }
 
 TEST(Archive, WhatIsNotAnArchive) {

@@ -1,20 +1,14 @@
 #include "core/archive/zip.hpp"
 
 #include <algorithm>
-#include <cstring>
 
 #include "core/archive/inflate.hpp"
+#include "core/archive/zip_recovery.hpp"
+#include "core/archive/zip_records.hpp"
 #include "core/base/utf8.hpp"
 
 namespace velmora::core {
 namespace {
-
-constexpr std::uint32_t local_signature = 0x04034B50;
-constexpr std::uint32_t central_signature = 0x02014B50;
-constexpr std::uint32_t end_signature = 0x06054B50;
-constexpr std::uint32_t zip64_end_signature = 0x06064B50;
-constexpr std::uint32_t zip64_locator_signature = 0x07064B50;
-constexpr std::uint32_t descriptor_signature = 0x08074B50;
 
 constexpr std::uint64_t whole_window_limit = 262144;
 constexpr std::uint64_t tail_window_size = 0x10800;
@@ -22,13 +16,10 @@ constexpr std::size_t end_record_size = 22;
 constexpr std::size_t zip64_locator_size = 20;
 constexpr std::size_t zip64_end_record_size = 56;
 constexpr std::size_t central_record_size = 46;
-constexpr std::size_t local_header_size = 30;
 // Room read beyond the name with a local header, for a typical extra field.
 constexpr std::uint64_t local_header_slack = 94;
 // Stored entries are handed on in pieces of this size when streamed.
 constexpr std::uint64_t chunk_size = std::uint64_t{1} << 20;
-
-constexpr std::uint32_t max32 = 0xFFFFFFFF;
 
 Bytes& thread_scratch() {
     thread_local Bytes scratch;
@@ -50,34 +41,17 @@ std::optional<std::size_t> find_end_record(ByteView window) {
     return nearest;
 }
 
-// Reads the Zip64 block of a central record's extra field: each 64-bit value
-// replaces its 32-bit field when that field is saturated.
-void read_zip64_extra(ByteView block, std::uint32_t compressed32, std::uint32_t uncompressed32,
-                      std::uint32_t offset32, Entry& entry) {
-    std::size_t at = 0;
-    auto take = [&](std::uint32_t field, std::uint64_t& target) {
-        if (field != max32 || block.size() - at < 8) return;
-        target = le64(block.data() + at);
-        at += 8;
-    };
-    take(uncompressed32, entry.uncompressed_size);
-    take(compressed32, entry.compressed_size);
-    take(offset32, entry.local_header_offset);
-}
-
-void walk_extra_field(ByteView extra, std::uint32_t compressed32, std::uint32_t uncompressed32,
-                      std::uint32_t offset32, Entry& entry) {
-    std::size_t at = 0;
-    while (extra.size() - at >= 4) {
-        const std::uint16_t id = le16(extra.data() + at);
-        const std::size_t declared = le16(extra.data() + at + 2);
-        const std::size_t available = extra.size() - at - 4;
-        const ByteView block = extra.subspan(at + 4, std::min(declared, available));
-        entry.extra_ids.push_back(id);
-        if (id == 0x0001) read_zip64_extra(block, compressed32, uncompressed32, offset32, entry);
-        if (declared > available) break;
-        at += 4 + declared;
+// Whether a local header in `prefix` has its data start exactly where the
+// prefix ends. An archive found after such a prefix is the contents of an
+// entry stored in an enclosing archive whose own end was lost, such as a
+// workbook in a deck cut short, and is not the archive to read.
+bool data_starts_at_end(ByteView prefix) {
+    for (const std::uint64_t at : signature_positions(prefix, local_signature)) {
+        if (prefix.size() - at < local_header_size) break;
+        const std::uint8_t* header = prefix.data() + at;
+        if (at + local_header_size + le16(header + 26) + le16(header + 28) == prefix.size()) return true;
     }
+    return false;
 }
 
 // Parses one central-directory record of `length` bytes at `record`.
@@ -103,31 +77,6 @@ Entry parse_central_record(const std::uint8_t* record, std::uint64_t absolute_of
     entry.name = name_of(entry.raw_name);
     walk_extra_field(ByteView(name + name_length, extra_length), compressed32, uncompressed32, offset32, entry);
     return entry;
-}
-
-// The data descriptor that ends exactly at `boundary`, for data starting at
-// `data_start`: a signed 16-byte one, else an unsigned 12-byte one.
-bool read_descriptor(ByteView all, std::uint64_t data_start, std::uint64_t boundary, Entry& entry) {
-    const std::uint8_t* at = all.data();
-    if (boundary >= data_start + 16 && le32(at + boundary - 16) == descriptor_signature &&
-        le32(at + boundary - 8) == boundary - 16 - data_start) {
-        entry.crc32 = le32(at + boundary - 12);
-    } else if (boundary >= data_start + 12 && le32(at + boundary - 8) == boundary - 12 - data_start) {
-        entry.crc32 = le32(at + boundary - 12);
-    } else {
-        return false;
-    }
-    entry.compressed_size = le32(at + boundary - 8);
-    entry.uncompressed_size = le32(at + boundary - 4);
-    return true;
-}
-
-std::uint64_t find_signature(ByteView all, std::uint64_t from, std::uint32_t signature) {
-    char needle[4];
-    std::memcpy(needle, &signature, 4);
-    const std::string_view text = as_chars(all);
-    const std::size_t at = from > text.size() ? std::string_view::npos : text.find(std::string_view(needle, 4), from);
-    return at == std::string_view::npos ? all.size() : at;
 }
 
 }  // namespace
@@ -208,6 +157,11 @@ Result<Archive> Archive::open(SourcePtr source) {
         if (!signature_at(directory_position, central_signature)) return reconstruct(archive.source_);
         archive.shift_ = static_cast<std::int64_t>(directory_position - directory_offset);
     }
+    if (archive.shift_ > 0) {
+        auto prefix = archive.locate_range(0, static_cast<std::uint64_t>(archive.shift_), scratch);
+        if (!prefix) return fail(prefix.error());
+        if (data_starts_at_end(*prefix)) return reconstruct(archive.source_);
+    }
 
     const std::uint64_t space = directory_end > directory_position ? directory_end - directory_position : 0;
     auto directory = archive.locate_range(directory_position, std::min(directory_size, space), scratch);
@@ -245,45 +199,11 @@ Result<Archive> Archive::open(SourcePtr source) {
 Result<Archive> Archive::reconstruct(SourcePtr source) {
     auto read = read_all(*source);
     if (!read) return fail(read.error());
-    const Bytes& all = *read;
-    const std::uint64_t size = all.size();
+    RecoveredEntries recovered = recover_entries(*read);
+    if (recovered.entries.empty()) return fail(Error::not_zip());
     Archive archive(std::move(source));
-
-    for (std::uint64_t o = find_signature(all, 0, local_signature); o < size;) {
-        const std::uint64_t next = find_signature(all, o + 1, local_signature);
-        if (size - o < local_header_size) break;
-        const std::uint8_t* header = all.data() + o;
-        const std::size_t name_length = le16(header + 26);
-        if (o + local_header_size + name_length > size) break;
-        const std::uint64_t data_start = o + local_header_size + name_length + le16(header + 28);
-        const std::uint8_t* name = header + local_header_size;
-        const bool usable_name = name_length > 0 && std::memchr(name, 0, name_length) == nullptr;
-        if (!usable_name || data_start > size) {
-            o = next;
-            continue;
-        }
-        Entry entry;
-        entry.flags = le16(header + 6);
-        if (entry.has_data_descriptor()) {
-            const std::uint64_t boundary = next < size ? next : find_signature(all, data_start, central_signature);
-            if (!read_descriptor(all, data_start, boundary, entry)) {
-                o = next;
-                continue;
-            }
-        } else {
-            entry.crc32 = le32(header + 14);
-            entry.compressed_size = le32(header + 18);
-            entry.uncompressed_size = le32(header + 22);
-        }
-        entry.raw_name.assign(name, name + name_length);
-        entry.name = name_of(entry.raw_name);
-        entry.local_header_offset = o;
-        entry.version_needed = le16(header + 4);
-        entry.method = le16(header + 8);
-        archive.entries_.push_back(std::move(entry));
-        o = next;
-    }
-    if (archive.entries_.empty()) return fail(Error::not_zip());
+    archive.entries_ = std::move(recovered.entries);
+    archive.cut_entry_ = std::move(recovered.cut_entry);
     archive.reconstructed_ = true;
     archive.declared_entry_count_ = archive.entries_.size();
     archive.index_names();

@@ -82,6 +82,8 @@ public:
     bool zip64() const { return zip64_; }
     bool directory_incomplete() const { return directory_incomplete_; }
     bool reconstructed() const { return reconstructed_; }
+    // The entry inside whose data a reconstructed archive ends, when it was cut short.
+    const std::optional<std::string>& cut_entry() const { return cut_entry_; }
     const Bytes& tail_window() const { return tail_window_; }
     std::uint64_t tail_window_offset() const { return tail_window_offset_; }
 
@@ -124,6 +126,7 @@ private:
     bool zip64_ = false;
     bool directory_incomplete_ = false;
     bool reconstructed_ = false;
+    std::optional<std::string> cut_entry_;
     Bytes tail_window_;
     std::uint64_t tail_window_offset_ = 0;
 };

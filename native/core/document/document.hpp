@@ -219,7 +219,8 @@ public:
 private:
     // render(slide, its report) for each entry of `indexes` on workers; a
     // slide that cannot be opened renders as "" with a failed_slides entry.
-    // The strings in the order of `indexes`, the reports merged.
+    // The strings in the order of `indexes`, the reports merged, and what
+    // the archive reader worked around for the whole deck.
     template <class Render>
     Result<std::pair<std::vector<std::string>, ExtractReport>> render_slides_at(std::span<const std::size_t> indexes,
                                                                                 Render render) const;
@@ -261,6 +262,7 @@ Result<std::pair<std::vector<std::string>, ExtractReport>> Document::render_slid
         result.second.merge(indexes[position], report);
         result.first.push_back(std::move(text));
     }
+    if (package_) result.second.add_package_defects(package_->defects());
     return result;
 }
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <limits>
 
+#include "core/opc/package.hpp"
+
 namespace velmora::core {
 namespace {
 
@@ -36,6 +38,16 @@ void ExtractReport::add_unknown_graphic(std::string_view uri) {
     add_uri(uri);
 }
 
+void ExtractReport::add_package_defects(const PackageDefects& defects) {
+    if (defects.directory_rebuilt)
+        package_warnings.emplace_back(
+            "archive: the central directory was missing; entries were recovered from local headers");
+    if (defects.truncated_entry) {
+        package_warnings.push_back("archive: cut short inside " + *defects.truncated_entry + "; its data is lost");
+        archive_cut_short = true;
+    }
+}
+
 void ExtractReport::merge(std::size_t index, const ExtractReport& other) {
     append_renumbered(failed_slides, other.failed_slides, index);
     append_renumbered(failed_notes, other.failed_notes, index);
@@ -48,7 +60,7 @@ void ExtractReport::merge(std::size_t index, const ExtractReport& other) {
 }
 
 std::vector<std::string> ExtractReport::warnings() const {
-    std::vector<std::string> lines;
+    std::vector<std::string> lines = package_warnings;
     put_failures(lines, failed_slides, "unreadable");
     put_failures(lines, failed_notes, "notes unreadable");
     put_failures(lines, failed_comments, "comments unreadable");
@@ -64,14 +76,15 @@ std::vector<std::string> ExtractReport::warnings() const {
 
 bool ExtractReport::is_complete() const {
     return failed_slides.empty() && failed_notes.empty() && failed_comments.empty() && failed_frames.empty() &&
-           unknown_graphics == 0;
+           !archive_cut_short && unknown_graphics == 0;
 }
 
 bool ExtractReport::operator==(const ExtractReport& other) const {
     return failed_slides == other.failed_slides && failed_notes == other.failed_notes &&
            failed_comments == other.failed_comments && failed_frames == other.failed_frames &&
            hidden_slides_skipped == other.hidden_slides_skipped && unknown_graphics == other.unknown_graphics &&
-           unknown_elements == other.unknown_elements && uris_ == other.uris_;
+           unknown_elements == other.unknown_elements && package_warnings == other.package_warnings &&
+           archive_cut_short == other.archive_cut_short && uris_ == other.uris_;
 }
 
 }  // namespace velmora::core

@@ -1,6 +1,7 @@
-// What an extraction could not read or chose to leave out, slide by slide:
-// failures with their messages, graphic frames of unknown type, and the
-// counts that do not make a text incomplete.
+// What an extraction could not read or chose to leave out: what the archive
+// reader worked around for the whole deck, then slide by slide failures with
+// their messages, graphic frames of unknown type, and the counts that do not
+// make a text incomplete.
 #pragma once
 
 #include <cstddef>
@@ -15,6 +16,8 @@
 
 namespace velmora::core {
 
+struct PackageDefects;
+
 // A zero-based slide index and the text of what went wrong there.
 using SlideFailure = std::pair<std::size_t, std::string>;
 
@@ -27,7 +30,13 @@ public:
     std::uint32_t hidden_slides_skipped = 0;
     std::uint32_t unknown_graphics = 0;
     std::uint32_t unknown_elements = 0;
+    // Deck-level lines about the archive, listed before the slides' lines.
+    std::vector<std::string> package_warnings;
+    // The archive ends inside an entry, so part of the deck's data is lost.
+    bool archive_cut_short = false;
 
+    // Records what the archive reader worked around for the whole deck.
+    void add_package_defects(const PackageDefects& defects);
     // The distinct URIs of unknown graphic frames, in order of first appearance.
     const std::vector<std::string>& unknown_graphic_uris() const { return uris_; }
     // Counts one more unknown graphic frame with this URI.
@@ -37,7 +46,7 @@ public:
     void merge(std::size_t index, const ExtractReport& other);
     // One line per problem, as shown to users.
     std::vector<std::string> warnings() const;
-    // No failure and no unknown graphic frame.
+    // No failure, no data lost to a cut archive and no unknown graphic frame.
     bool is_complete() const;
 
     bool operator==(const ExtractReport& other) const;

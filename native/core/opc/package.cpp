@@ -219,6 +219,8 @@ Package Package::from_archive(Archive archive) {
         add_part(std::move(part));
     }
     facts.content_types_missing = !shared->content_types_entry;
+    facts.directory_rebuilt = shared->archive.reconstructed();
+    facts.truncated_entry = shared->archive.cut_entry();
     return Package(std::move(shared));
 }
 

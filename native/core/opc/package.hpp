@@ -35,6 +35,10 @@ struct PackageDefects {
     std::vector<std::pair<std::string, std::string>> derivable;   // longer, shorter
     std::vector<std::string> directories;
     std::vector<std::string> incomplete_pieces;
+    // The central directory was missing or unusable; entries came from local headers.
+    bool directory_rebuilt = false;
+    // The entry inside whose data the archive ends, when it was cut short.
+    std::optional<std::string> truncated_entry;
 };
 
 // The content types stream, parsed once, with why it could not be.
