@@ -111,9 +111,13 @@ class TestClasses:
 
 
 class TestOpening:
-    @pytest.mark.parametrize("args, kwargs", [((), {}), (("x.pptx",), {"data": b"PK"}), ((None,), {"data": None})])
-    def test_exactly_one_source(self, args, kwargs):
-        with pytest.raises(ValueError, match=r"^pass either a path or data=, not both$"):
+    @pytest.mark.parametrize("args, kwargs, message", [
+        ((), {}, "pass a path or data="),
+        (("x.pptx",), {"data": b"PK"}, "pass either a path or data=, not both"),
+        ((None,), {"data": None}, "pass a path or data="),
+    ])
+    def test_exactly_one_source(self, args, kwargs, message):
+        with pytest.raises(ValueError, match=f"^{message}$"):
             velmora.Package(*args, **kwargs)
 
     def test_path_forms(self, tmp_path):
@@ -152,7 +156,7 @@ class TestOpening:
             ({"data": b"not a deck"}, "not a zip archive"),
             ({"path": legacy}, COMPOUND_MESSAGE),
             ({"data": COMPOUND}, COMPOUND_MESSAGE),
-            ({"path": tmp_path / "missing.pptx"}, "io: No such file or directory"),
+            ({"path": tmp_path / "missing.pptx"}, f"io: No such file or directory: '{tmp_path / 'missing.pptx'}'"),
         ]
         for kwargs, message in cases:
             with pytest.raises(velmora.PptxError) as raised:

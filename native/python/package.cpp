@@ -147,7 +147,7 @@ PyObject* package_new(PyTypeObject* type, PyObject* args, PyObject* kwargs) {
             if (auto* deck_path = std::get_if<DeckPath>(&*input)) return core::Package::open_path(deck_path->bytes);
             return core::Package::from_bytes(std::move(std::get<core::Bytes>(*input)));
         });
-        if (!opened) return raise(opened.error());
+        if (!opened) return path_text ? raise_opening(opened.error(), *path_text) : raise(opened.error());
         return package_object(type, std::move(*opened), std::move(path_text));
     });
 }

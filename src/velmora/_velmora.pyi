@@ -1,15 +1,27 @@
 import os
 from collections.abc import Sequence
 from types import ModuleType
-from typing import Optional, Union
+from typing import Optional, Protocol, Union
 
 __version__: str
 
 class PptxError(Exception):
     """Raised for any PowerPoint processing error (bad data, unreadable parts, I/O)."""
 
+class PptxFileNotFoundError(PptxError, FileNotFoundError):
+    """Raised when the deck's file does not exist."""
+
+class PptxPermissionError(PptxError, PermissionError):
+    """Raised when the deck's file may not be read."""
+
+class PptxIsADirectoryError(PptxError, IsADirectoryError):
+    """Raised when the deck's path names a folder."""
+
+class _BinaryFile(Protocol):
+    def read(self) -> bytes: ...
+
 _Path = Union[str, os.PathLike[str]]
-_Data = Union[bytes, bytearray, memoryview, Sequence[int]]
+_Data = Union[bytes, bytearray, memoryview, Sequence[int], _BinaryFile]
 
 class Part:
     """One part of a package."""
@@ -622,5 +634,6 @@ def check_report(
     verify_crc: bool = True,
 ) -> CheckReport: ...
 def rules() -> list[Rule]: ...
+def compound_streams(path: Optional[_Path] = None, *, data: Optional[_Data] = None) -> list[tuple[str, int]]: ...
 
 write: ModuleType
