@@ -3,8 +3,8 @@
 // comments, charts, diagrams, pictures and embedded objects with their
 // bytes, sections and properties. Checks that the text of a slide is the
 // same whether taken alone or with the deck, that the deck report is the
-// merge of the slides' reports, and that the deck's Markdown is made of the
-// slides' Markdown.
+// merge of the slides' reports with the package's warnings, and that the
+// deck's Markdown is made of the slides' Markdown.
 #include <cstdint>
 #include <memory>
 #include <numeric>
@@ -73,6 +73,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         markdown_size += slide_markdown.size();
         follow(*slide);
     }
+    // The deck report adds what the archive layer worked around, once.
+    if (const Package* package = document->package()) merged.add_package_defects(package->defects());
     if (!(merged == texts->second)) __builtin_trap();
     if (markdown->first.size() < markdown_size) __builtin_trap();
     return 0;
