@@ -248,7 +248,9 @@ TEST(Slide, Relationships) {
                                            {"rId4", "chart", "../charts/missing.xml"},
                                            {"rId5", "hyperlink", "https://example.com/a b", true},
                                            {"rId6", "slide", "slide2.xml#x"},
-                                           {"rId7", "comments", "../comments/comment1.xml"}}));
+                                           {"rId7", "comments", "../comments/comment1.xml"},
+                                           {"rId10", "hyperlink", "#_ftn1"},
+                                           {"rId11", "hyperlink", "#slide=3"}}));
     deck.set("/ppt/charts/chart1.xml", chart_xml("Sales"));
     deck.set("/ppt/diagrams/data1.xml", diagram_xml({"One", "Two"}));
     deck.set("/ppt/comments/comment1.xml",
@@ -279,6 +281,9 @@ TEST(Slide, Relationships) {
     EXPECT_EQ(slide->hyperlink_target("rId5").value(), "https://example.com/a b");
     EXPECT_EQ(slide->hyperlink_target("rId6").value(), "/ppt/slides/slide2.xml");
     EXPECT_EQ(slide->hyperlink_target("rId8").value(), std::nullopt);
+    // A target that is only a fragment is a place in the slide itself.
+    EXPECT_EQ(slide->hyperlink_target("rId10").value(), "/ppt/slides/slide1.xml");
+    EXPECT_EQ(slide->hyperlink_target("rId11").value(), "/ppt/slides/slide1.xml");
     EXPECT_EQ(slide->related_part(RelKind::Chart).value(), "/ppt/charts/chart1.xml");
     EXPECT_EQ(slide->related_part(RelKind::NotesSlide).value(), std::nullopt);
 

@@ -79,7 +79,11 @@ TEST(PartNames, TargetResolution) {
         {"/ppt/slides/slide1.xml", "/ppt/./a//b.xml", "/ppt/a/b.xml"},
         {"/ppt/slides/slide1.xml", "\\root.xml", "/root.xml"},
         {"/", "ppt/presentation.xml", "/ppt/presentation.xml"},
-        {"/ppt/presentation.xml", "", "/ppt"},
+        {"/ppt/slides/slide1.xml", "#_ftn1", "/ppt/slides/slide1.xml"},
+        {"/ppt/slides/slide1.xml", "#slide=3", "/ppt/slides/slide1.xml"},
+        {"/ppt/slides/slide1.xml", "?page=2", "/ppt/slides/slide1.xml"},
+        {"/ppt/presentation.xml", "", "/ppt/presentation.xml"},
+        {"/", "#top", "/"},
         {"/ppt/presentation.xml", "..", "/"},
         {"/a.xml", "%20b.xml", "/%20b.xml"},
     };

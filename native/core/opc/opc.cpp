@@ -169,6 +169,9 @@ std::optional<std::string> source_of_rels(std::string_view name) {
 
 std::string resolve_target(std::string_view source, std::string_view target) {
     target = target.substr(0, target.find_first_of("?#"));
+    // A reference without a path ("#_ftn1", "#slide=3", "") names the source
+    // part itself, as a URI reference without a path names its base document.
+    if (target.empty()) target = source.empty() ? "/" : source;
     std::string path;
     if (!target.starts_with('/') && !target.starts_with('\\')) {
         const std::size_t slash = source.rfind('/');

@@ -42,7 +42,8 @@ std::optional<std::string_view> extension(std::string_view name);
 std::string rels_part_name(std::string_view source);
 // The source part of a relationships part name; nothing when it is not one.
 std::optional<std::string> source_of_rels(std::string_view name);
-// The part name an internal target designates, relative to `source`.
+// The part name an internal target designates, relative to `source`; a
+// target with nothing before its '#' or '?' designates `source` itself.
 std::string resolve_target(std::string_view source, std::string_view target);
 
 std::string ascii_lowercase(std::string_view text);
