@@ -101,7 +101,12 @@ public:
     XmlStatus walk_children(Reader& reader) {
         return core::xml::children_inner(reader, [this](Reader& inner, const Event& start) -> XmlStatus {
             visit(inner, start);
-            return inner.depth() < core::max_nesting_depth ? walk_children(inner) : XmlStatus{};
+            if (inner.depth() >= core::max_nesting_depth) return {};
+            const bool object = start.name.is(core::xml::presentationml, "oleObj");
+            objects_open_ += object;
+            auto walked = walk_children(inner);
+            objects_open_ -= object;
+            return walked;
         });
     }
 
@@ -111,7 +116,9 @@ public:
 private:
     void visit(const Reader& reader, const Event& start) {
         if (start.name.is(core::xml::presentationml, "sldLayoutId")) remember_layout(reader, start);
-        if (start.name.is(core::xml::presentationml, "cNvPr")) check_shape_id(reader, start);
+        // An embedded object's preview picture repeats its frame's id, or
+        // carries 0 in every object: it is a picture of the object, no shape.
+        if (start.name.is(core::xml::presentationml, "cNvPr") && objects_open_ == 0) check_shape_id(reader, start);
         check_relationship_references(reader, start);
     }
 
@@ -146,6 +153,7 @@ private:
     std::string part_;
     const Relationships* rels_;
     std::unordered_map<std::uint32_t, std::size_t> shape_ids_;
+    std::size_t objects_open_ = 0;  // p:oleObj elements around the current one
     std::vector<LayoutEntry> layouts_;
     std::vector<Finding> findings_;
 };

@@ -122,12 +122,6 @@ TEST(PresentationRules, TypedParts) {
                                    "slideLayout\" Target=\"../slideLayouts/slideLayout1.xml\"/>";
     const std::string repeated_shape = "<p:sp><p:nvSpPr><p:cNvPr  id=\" +2\" name=\"again\"/><p:cNvSpPr/><p:nvPr/>"
                                        "</p:nvSpPr><p:spPr/></p:sp></p:spTree>";
-    const std::string alternatives =
-        "<mc:AlternateContent xmlns:mc=\"http://schemas.openxmlformats.org/markup-compatibility/2006\">"
-        "<mc:Choice Requires=\"a\">"
-        "<p:sp><p:nvSpPr><p:cNvPr id=\"7\" name=\"new\"/></p:nvSpPr></p:sp></mc:Choice><mc:Fallback>"
-        "<p:sp><p:nvSpPr><p:cNvPr id=\"7\" name=\"old\"/></p:nvSpPr><a:blip r:embed=\"rId9\"/></p:sp>"
-        "</mc:Fallback></mc:AlternateContent></p:spTree>";
     expect_findings({
         {"a slide whose root is p:notes is still checked as a slide",
          {{slide, "", pptx::slide_xml(pptx::picture_shape(2, "rId2"), true, "notes")}, {slide_rels_part, layout_rel, ""}},
@@ -159,7 +153,6 @@ TEST(PresentationRules, TypedParts) {
          {"PML018 /ppt/notesSlides/notesSlide1.xml () notes slide has no notesMaster relationship"}},
         {"a repeated shape id", {{slide, "</p:spTree>", repeated_shape}},
          {"PML019 /ppt/slides/slide1.xml (byte @{<p:cNvPr  id}) cNvPr/@id 2 repeats the id at byte @{<p:cNvPr id=\"2\"}"}},
-        {"only the chosen alternative is walked", {{slide, "</p:spTree>", alternatives}}, {}},
         {"a reference to a missing relationship", {{slide, "r:embed=\"rId2\"", "r:embed=\"rId7\""}},
          {"PML020 /ppt/slides/slide1.xml (byte @{<a:blip}) r:embed = rId7 names no relationship of this part"}},
         {"references are unescaped, empty ones ignored", {{slide, "r:embed=\"rId2\"", "r:embed=\"r&amp;2\" r:link=\"\""}},
@@ -171,6 +164,66 @@ TEST(PresentationRules, TypedParts) {
          {{slide_rels_part, image_rel,
            "<Relationship Id=\"rId3\" Type=\"" + package_type + "\" Target=\"../../docProps/core.xml\"/>" + image_rel}},
          {"PML023 /ppt/slides/_rels/slide1.xml.rels () relationship rId3 has type " + package_type}},
+    });
+}
+
+// An mc:AlternateContent whose Choice requires the namespace bound to `prefix`.
+std::string alternatives(std::string_view prefix, std::string_view uri, std::string_view choice,
+                         std::string_view fallback) {
+    const std::string p(prefix);
+    return "<mc:AlternateContent xmlns:mc=\"http://schemas.openxmlformats.org/markup-compatibility/2006\">"
+           "<mc:Choice xmlns:" + p + "=\"" + std::string(uri) + "\" Requires=\"" + p + "\">" + std::string(choice) +
+           "</mc:Choice><mc:Fallback>" + std::string(fallback) + "</mc:Fallback></mc:AlternateContent>";
+}
+
+// Shape ids must be unique among the shapes a reader sees: one branch of each
+// mc:AlternateContent, and no embedded object's preview picture, which
+// repeats its frame's id or carries 0 in every object.
+TEST(PresentationRules, ShapeIds) {
+    using pptx::ole_frame;
+    using pptx::ole_object;
+    using pptx::picture_shape;
+    using pptx::text_shape;
+    const std::string slide(slide_part);
+    const std::string p14 = "http://schemas.microsoft.com/office/powerpoint/2010/main";
+    const std::string vml = "urn:schemas-microsoft-com:vml";
+    const Edit object_rel{std::string(slide_rels), "</Relationships>",
+                          "<Relationship Id=\"rId3\" Type=\"" + office_type +
+                              "oleObject\" Target=\"../embeddings/oleObject1.bin\"/></Relationships>"};
+    const auto added = [&](const std::string& shapes) { return Edit{slide, "</p:spTree>", shapes + "</p:spTree>"}; };
+    // An object as PowerPoint writes it: a VML choice, and a fallback whose
+    // object holds a preview picture with id 0.
+    const auto powerpoint_object = [&](std::uint32_t id) {
+        return ole_frame(id, alternatives("v", vml, ole_object("rId3"), ole_object("rId3", picture_shape(0, "rId2"))));
+    };
+    const pptx::ShapeOptions again{.description = "again"};
+    const auto repeat = [](std::string id) {
+        return "PML019 /ppt/slides/slide1.xml (byte @{<p:cNvPr id=\"" + id + "\" name=\"s" + id +
+               "\" descr}) cNvPr/@id " + id + " repeats the id at byte @{<p:cNvPr id=\"" + id + "\"}";
+    };
+    expect_findings({
+        {"a repeat between shapes", {added(text_shape(7, "") + text_shape(7, "", again))}, {repeat("7")}},
+        {"the choice taken repeats its fallback's ids, whose references are not checked either",
+         {added(alternatives("a", "http://schemas.openxmlformats.org/drawingml/2006/main", text_shape(7, "new"),
+                             text_shape(7, "old", again) + picture_shape(8, "rId9")))},
+         {}},
+        {"the fallback taken repeats the ids of the choice it stands for",
+         {added(alternatives("p14", p14, text_shape(7, "new"), text_shape(7, "old", again)))}, {}},
+        {"a repeat inside the branch taken",
+         {added(alternatives("p14", p14, "", text_shape(7, "") + text_shape(7, "", again)))}, {repeat("7")}},
+        {"a preview repeating its frame's id",
+         {object_rel, added(ole_frame(5, ole_object("rId3", picture_shape(5, "rId2"))))}, {}},
+        {"previews of two objects with id 0",
+         {object_rel, added(ole_frame(5, ole_object("rId3", picture_shape(0, "rId2"))) +
+                            ole_frame(6, ole_object("rId3", picture_shape(0, "rId2"))))},
+         {}},
+        {"objects as PowerPoint writes them", {object_rel, added(powerpoint_object(5) + powerpoint_object(6))}, {}},
+        {"a shape repeating an object's frame id",
+         {object_rel, added(powerpoint_object(5) + text_shape(5, "", again))}, {repeat("5")}},
+        {"a preview's references are still checked",
+         {object_rel, added(ole_frame(5, ole_object("rId3", picture_shape(0, "rId7"))))},
+         {"PML020 /ppt/slides/slide1.xml (byte @{<a:blip r:embed=\"rId7\"}) r:embed = rId7 names no relationship of "
+          "this part"}},
     });
 }
 

@@ -119,6 +119,15 @@ std::string diagram_frame(std::uint32_t id, std::string_view rel_id) {
 
 std::string unknown_frame(std::uint32_t id, std::string_view uri) { return graphic_frame(id, uri, "<x/>"); }
 
+std::string ole_object(std::string_view rel_id, std::string_view preview) {
+    return "<p:oleObj progId=\"Excel.Sheet.12\" r:id=\"" + std::string(rel_id) + "\"><p:embed/>" +
+           std::string(preview) + "</p:oleObj>";
+}
+
+std::string ole_frame(std::uint32_t id, std::string_view object) {
+    return graphic_frame(id, "http://schemas.openxmlformats.org/presentationml/2006/ole", object);
+}
+
 std::string table_frame(std::uint32_t id, const std::vector<std::vector<std::string>>& rows) {
     std::string table = "<a:tbl><a:tblGrid/>";
     for (const auto& row : rows) {

@@ -47,6 +47,12 @@ std::string group_shape(std::uint32_t id, std::string_view members, const ShapeO
 std::string chart_frame(std::uint32_t id, std::string_view rel_id);
 std::string diagram_frame(std::uint32_t id, std::string_view rel_id);
 std::string unknown_frame(std::uint32_t id, std::string_view uri);
+// An embedded object's p:oleObj; `preview` follows its p:embed (normally the
+// p:pic shown in the object's place).
+std::string ole_object(std::string_view rel_id, std::string_view preview = "");
+// The graphic frame of an embedded object around `object` (a p:oleObj, or
+// an mc:AlternateContent of them).
+std::string ole_frame(std::uint32_t id, std::string_view object);
 // A table of text cells; a cell written "<h>" or "<v>" is a merged continuation.
 std::string table_frame(std::uint32_t id, const std::vector<std::vector<std::string>>& rows);
 
