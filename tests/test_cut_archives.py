@@ -10,6 +10,7 @@ import pytest
 
 import velmora
 from decks import basic_deck, text_shape
+from test_cli import run, write
 
 WORKBOOK = "ppt/embeddings/Microsoft_Excel_Worksheet1.xlsx"
 REBUILT = "archive: the central directory was missing; entries were recovered from local headers"
@@ -123,3 +124,13 @@ def test_archive_lines_come_before_the_slides_lines():
     assert text == "Readable"
     assert report.warnings[:2] == [REBUILT, CUT_IN_WORKBOOK]
     assert [line.split(":")[:2] for line in report.warnings[2:]] == [["slide 2", " unreadable"]]
+
+
+@pytest.mark.parametrize("command", ["text", "markdown", "info", "images", "parts"])
+def test_the_command_line_says_what_was_rebuilt_and_lost(deck, tmp_path, command):
+    path = write(tmp_path / "cut.pptx", cut_at(0.7)(deck))
+    out = run(command, path, cwd=tmp_path)
+    assert out.returncode == 0
+    assert out.stderr.splitlines() == [f"{path}: {REBUILT}", f"{path}: {CUT_IN_WORKBOOK}"]
+    if command == "text":
+        assert out.stdout == "\n\n".join(SLIDE_TEXTS) + "\n"
