@@ -49,18 +49,25 @@ constexpr OtherDocument other_documents[] = {
     {{"vnd.ms-visio.", "vnd.ms-visio."}, "/visio/", "a Visio drawing"},
 };
 
-bool names(const OtherDocument& other, std::optional<std::string_view> content_type, std::string_view part_name) {
-    if (!content_type) return equal_ignoring_ascii_case(part_name.substr(0, other.folder.size()), other.folder);
+bool type_names(const OtherDocument& other, std::string_view content_type) {
     return std::ranges::any_of(other.content_type_marks,
-                               [&](std::string_view mark) { return contains_ignoring_ascii_case(*content_type, mark); });
+                               [&](std::string_view mark) { return contains_ignoring_ascii_case(content_type, mark); });
+}
+
+bool folder_names(const OtherDocument& other, std::string_view part_name) {
+    return equal_ignoring_ascii_case(part_name.substr(0, other.folder.size()), other.folder);
 }
 
 }  // namespace
 
 std::optional<std::string_view> other_document_kind(std::optional<std::string_view> content_type,
                                                     std::string_view part_name) {
+    if (content_type && is_presentation_main(*content_type)) return std::nullopt;
     for (const OtherDocument& other : other_documents)
-        if (names(other, content_type, part_name)) return other.kind;
+        if (content_type && type_names(other, *content_type)) return other.kind;
+    // A generic type (application/xml from a default) or none says nothing: the folder does.
+    for (const OtherDocument& other : other_documents)
+        if (folder_names(other, part_name)) return other.kind;
     return std::nullopt;
 }
 

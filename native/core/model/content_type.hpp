@@ -17,7 +17,8 @@ bool is_slide_family(std::string_view content_type);
 
 // What another kind of Office document's main part is ("a word-processing
 // document", "a spreadsheet", "a Visio drawing"), told by its content type or,
-// when it has none, by the folder its name is in; nothing for anything else.
+// when that is generic or missing, by the folder its name is in; nothing for
+// a presentation's main type or anything else.
 std::optional<std::string_view> other_document_kind(std::optional<std::string_view> content_type,
                                                     std::string_view part_name);
 
