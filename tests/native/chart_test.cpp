@@ -55,12 +55,13 @@ TEST(ChartParser, RowsOfClassicCharts) {
          {{"A", "1", "3"}, {"B", "2", ""}}},
         {"different categories per series", ser("S1", {"A", "B"}, {"1"}) + ser("", {"C"}, {"5", "6"}),
          {{"S1", "A: 1", "B: "}, {"", "C: 5"}}},
-        {"values only", ser("S", {}, {"1.5", "2E3"}), {{"S", "1.5", "2E3"}}},
+        {"values only", ser("S", {}, {"1.5", "-7"}), {{"S", "1.5", "-7"}}},
         {"out of order and missing indexes", ser("", {"2=c", "0=a", "1=b"}, {"2=y", "x", "0=w"}),
          {{"a", "w"}, {"b", "x"}, {"c", "y"}}},
         {"blank cells keep their place", ser("", {"0=Jan", "1=Feb", "2=Mar"}, {"0=1", "2=3"}),
          {{"Jan", "1"}, {"Feb", ""}, {"Mar", "3"}}},
-        {"duplicates stay in document order", ser("", {}, {"1=b", "0=a", "1=c"}), {{"", "a", "b", "c"}}},
+        {"duplicates stay in document order, up to the count declared", ser("", {}, {"1=b", "0=a", "1=c"}),
+         {{"", "a", "b", "c", ""}}},
         {"an index beyond the part fills nothing", ser("", {}, {"0=a", "4000000000=b"}), {{"", "a", "b"}}},
         {"no series", "", {}},
     };
@@ -97,7 +98,7 @@ TEST(ChartParser, SeriesNamesAndLiterals) {
         "<c:ser><c:tx><c:strRef>" + points({" "}) + "</c:strRef></c:tx></c:ser>"
         "<c:ser><c:tx><c:strRef>" + points({"1=North", "3=East"}) + "</c:strRef></c:tx></c:ser>", "scatterChart")));
     ASSERT_EQ(chart.series.size(), 3u);
-    EXPECT_EQ(chart.series[0], (Series{"Direct", {"x"}, {"7"}}));
+    EXPECT_EQ(chart.series[0], (Series{"Direct", {"x"}, {"7"}, {false}, {true}}));
     EXPECT_EQ(chart.series[1].name, std::nullopt);
     EXPECT_EQ(chart.series[2].name, "North East");  // names join only the points there are
 }
@@ -116,10 +117,11 @@ std::string extended(const std::string& data, const std::string& series, const s
     return "<cx:chartSpace" + cx_ns + "><cx:chartData>" + data + "</cx:chartData><cx:chart>" + title +
            "<cx:plotArea><cx:plotAreaRegion>" + series + "</cx:plotAreaRegion></cx:plotArea></cx:chart></cx:chartSpace>";
 }
+// A level of one point per text, none for an empty text (a blank cell).
 std::string level(const std::vector<std::string>& texts) {
     std::string out = "<cx:lvl ptCount=\"" + std::to_string(texts.size()) + "\">";
     for (std::size_t i = 0; i < texts.size(); ++i)
-        out += "<cx:pt idx=\"" + std::to_string(i) + "\">" + texts[i] + "</cx:pt>";
+        if (!texts[i].empty()) out += "<cx:pt idx=\"" + std::to_string(i) + "\">" + texts[i] + "</cx:pt>";
     return out + "</cx:lvl>";
 }
 std::string data(const std::string& id, const std::string& str_levels, const std::string& num_levels) {
@@ -137,17 +139,81 @@ TEST(ChartParser, ExtendedCharts) {
     EXPECT_EQ(chart.title, "Tree");
     EXPECT_EQ(chart.kinds, std::vector<std::string>{"sunburst"});
     ASSERT_EQ(chart.series.size(), 2u);
-    EXPECT_EQ(chart.series[0], (Series{"Sales", {"Leaf 1", "Leaf 2"}, {"10", "20"}}));
+    EXPECT_EQ(chart.series[0], (Series{"Sales", {"Leaf 1", "Leaf 2"}, {"10", "20"}, {}, {true, true}}));
     EXPECT_EQ(chart.series[1], (Series{}));
 
     const ChartData without_series = parsed(extended(data("a", level({"x"}), level({"1"})) +
                                                          data("b", "", level({"2"})) + data("a", "", level({"3"})), ""));
     EXPECT_EQ(without_series.series,
-              (std::vector<Series>{{std::nullopt, {}, {"3"}}, {std::nullopt, {}, {"2"}}}));
+              (std::vector<Series>{{std::nullopt, {}, {"3"}, {}, {true}}, {std::nullopt, {}, {"2"}, {}, {true}}}));
 
     const ChartData blank_name = parsed(extended(
         "", "<cx:series><cx:tx><cx:txData><cx:v>Old</cx:v></cx:txData><cx:txData><cx:v> </cx:v></cx:txData></cx:tx></cx:series>"));
     EXPECT_EQ(blank_name.series.at(0).name, std::nullopt);
+}
+
+// A number cache in the General format, stated or not, is shown as Office
+// shows it (rounded to 15 significant digits); other formats keep the text
+// cached, and the series keep every text as cached.
+TEST(ChartParser, GeneralNumbersAreShownRounded) {
+    const auto values = [](const std::string& format_code, const std::string& pts) {
+        return "<c:ser><c:val><c:numRef><c:f>S!$B$2</c:f><c:numCache>" + format_code + "<c:ptCount val=\"3\"/>" + pts +
+               "</c:numCache></c:numRef></c:val></c:ser>";
+    };
+    const std::string cats = "<c:cat><c:strRef>" + points({"A", "B", "1.0"}) + "</c:strRef></c:cat>";
+    const auto with_cats = [&cats](std::string series) { return series.insert(std::string("<c:ser>").size(), cats); };
+    const ChartData chart = parsed(chart_space(plot(
+        with_cats(values("<c:formatCode>General</c:formatCode>",
+                         pt_list({"4.4000000000000004", "8.1999999999999993", "0.30000000000000004"}))) +
+        with_cats(values("<c:formatCode>0.00%</c:formatCode>",
+                         pt_list({"0.30000000000000004"}) +
+                             "<c:pt idx=\"1\" formatCode=\"General\"><c:v>1.2345678901234567</c:v></c:pt>"
+                             "<c:pt idx=\"2\"><c:v>2.50</c:v></c:pt>")) +
+        with_cats(values("", pt_list({"123456789012345678", "-4.4000000000000004", "1E-10"}))) +
+        with_cats(values("<c:formatCode>general</c:formatCode>",
+                         "<c:pt idx=\"0\" formatCode=\"0.0\"><c:v>8.1999999999999993</c:v></c:pt>" +
+                             pt_list({"1=-0", "2=n/a"}))))));
+    EXPECT_EQ(chart.rows(), (Rows{{"A", "4.4", "0.30000000000000004", "1.23456789012346E+17", "8.1999999999999993"},
+                                  {"B", "8.2", "1.23456789012346", "-4.4", "0"},
+                                  {"1.0", "0.3", "2.50", "1E-10", "n/a"}}));
+    EXPECT_EQ(chart.series[0].values,
+              (std::vector<std::string>{"4.4000000000000004", "8.1999999999999993", "0.30000000000000004"}));
+
+    // Numbers as categories (x values) too; literals have no format code.
+    const ChartData scatter = parsed(chart_space(plot(
+        "<c:ser><c:xVal><c:numLit>" + points({"0.1", "0.30000000000000004"}, "numCache") +
+            "</c:numLit></c:xVal><c:yVal><c:numLit>" + points({"1e5", "5"}, "numCache") + "</c:numLit></c:yVal></c:ser>",
+        "scatterChart")));
+    EXPECT_EQ(scatter.rows(), (Rows{{"0.1", "100000"}, {"0.3", "5"}}));
+    std::string text;
+    scatter.write_text(" | ", text);
+    EXPECT_EQ(text, "0.1 | 100000\n0.3 | 5");
+}
+
+// A series has as many cells as its cache declares (c:ptCount): blanks where
+// no point has the index, after the last point too; a count beyond the
+// part's size declares nothing.
+TEST(ChartParser, SeriesKeepTheCellsTheyDeclare) {
+    const auto values = [](const std::string& count, const std::string& pts) {
+        return "<c:ser><c:val><c:numRef><c:numCache><c:ptCount val=\"" + count + "\"/>" + pts +
+               "</c:numCache></c:numRef></c:val></c:ser>";
+    };
+    const ChartData months = parsed(chart_space(plot(
+        "<c:ser><c:cat><c:strRef><c:strCache><c:ptCount val=\"3\"/>" + pt_list({"0=Jan", "1=Feb"}) +
+        "</c:strCache></c:strRef></c:cat></c:ser>")));
+    EXPECT_EQ(months.series.at(0).categories, (std::vector<std::string>{"Jan", "Feb", ""}));
+    const struct {
+        const char* what;
+        std::string series;
+        std::vector<std::string> values;
+    } cases[] = {
+        {"trailing blanks", values("5", pt_list({"0=1", "2=3"})), {"1", "", "3", "", ""}},
+        {"no point at all", values("3", ""), {"", "", ""}},
+        {"a count below the last index", values("1", pt_list({"0=1", "2=3"})), {"1", "", "3"}},
+        {"a count beyond the part", values("4000000000", pt_list({"0=1"})), {"1"}},
+        {"no count", "<c:ser><c:val><c:numLit>" + pt_list({"1=2"}) + "</c:numLit></c:val></c:ser>", {"", "2"}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(parsed(chart_space(plot(c.series))).series.at(0).values, c.values) << c.what;
 }
 
 TEST(ChartParser, WriteText) {
@@ -197,6 +263,16 @@ TEST(ChartParser, HostileChartsStayBounded) {
         for (const auto& text : s.categories) yielded += text.size() + 1;
     EXPECT_EQ(chart.series.size(), 100'000u);
     EXPECT_LE(yielded, 5 * shared.size() + 4096);
+
+    // Blanks up to declared counts come out of the same budget.
+    std::string declared;
+    for (int i = 0; i < 1000; ++i)
+        declared += "<c:ser><c:val><c:numLit><c:ptCount val=\"60000\"/></c:numLit></c:val></c:ser>";
+    const std::string counts = chart_space(plot(declared));
+    std::size_t cells = 0;
+    for (const Series& s : parsed(counts).series) cells += s.values.size();
+    EXPECT_GT(cells, 60'000u);
+    EXPECT_LE(cells, 4 * counts.size() + 4096);
 
     std::string deep;
     for (int i = 0; i < 100'000; ++i) deep += "<c:x>";

@@ -78,10 +78,6 @@ SERIES_ORDER = Rule("series_order", "plot whose c:order sequence differs from do
 # series whose c:cat differs from the first one's has no categories there to
 # compare with.
 OWN_CATEGORIES = Rule("own_categories", "later series with a c:cat of its own, not compared")
-# python-pptx lists as many points as c:ptCount says, blanks (None for
-# numbers, "" for categories) where no c:pt has the index; the parser fills
-# blanks only below the largest index present.
-PT_COUNT_PADDING = Rule("pt_count_padding", "points list padded with blanks up to c:ptCount by python-pptx")
 # python-pptx stops at c:ptCount (reads nothing without one); the parser
 # reads every point.
 PT_COUNT_LIMIT = Rule("pt_count_limit", "points beyond c:ptCount, or without one, dropped by python-pptx")
@@ -106,7 +102,6 @@ RULES = [
     UNKNOWN_PLOT,
     SERIES_ORDER,
     OWN_CATEGORIES,
-    PT_COUNT_PADDING,
     PT_COUNT_LIMIT,
     TEXT_X_VALUES,
 ]
@@ -357,9 +352,8 @@ def same_points(mine, theirs, equal):
 def points_agree(mine, theirs, equal):
     if same_points(mine, theirs, equal):
         return True
+    # Both list blanks up to c:ptCount; python-pptx reads no point beyond it.
     n = len(mine)
-    if len(theirs) > n and same_points(mine, theirs[:n], equal) and not any(theirs[n:]):
-        return PT_COUNT_PADDING.hit()
     if len(theirs) < n and same_points(mine[: len(theirs)], theirs, equal):
         return PT_COUNT_LIMIT.hit()
     return False

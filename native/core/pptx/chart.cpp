@@ -8,6 +8,7 @@
 #include "core/model/attribute_values.hpp"
 #include "core/model/part_root.hpp"
 #include "core/pptx/chart_points.hpp"
+#include "core/pptx/general_number.hpp"
 #include "core/pptx/slide_parser.hpp"
 
 namespace velmora::core {
@@ -29,15 +30,25 @@ std::string joined(const std::vector<std::string>& texts) {
     return out;
 }
 
-// The points under a reference or literal, at its deepest level.
+// The points under a reference or literal, at its deepest level, with the
+// count its cache declares. In a number cache each point is General when its
+// own formatCode is, or, without one, when the cache's c:formatCode is (or
+// is missing): the schema puts c:formatCode before the points.
 class PointCollector {
 public:
+    explicit PointCollector(bool numeric) : numeric_(numeric) {}
+
     XmlStatus collect(Reader& reader) {
         bool level_seen = false;
         return xml::children_inner(reader, [&](Reader& inner, const Event& child) -> XmlStatus {
             if (child.name.ns != xml::chart || inner.depth() > max_nesting_depth) return {};
             const std::string_view local = child.name.local();
-            if (local == "f" || local == "extLst" || local == "ptCount" || local == "formatCode") return {};
+            if (local == "f" || local == "extLst") return {};
+            if (local == "formatCode") return inner.text_content(format_code_);
+            if (local == "ptCount") {
+                declared_ = parse_u32(plain_attr(inner, child, "val").value_or("")).value_or(0);
+                return {};
+            }
             if (local == "pt") return point(inner, child);
             if (local != "lvl") return collect(inner);
             // A multi-level cache lists the leaf labels first, then their
@@ -55,12 +66,15 @@ public:
     }
 
     std::vector<IndexedText> take() { return std::move(points_); }
+    std::uint32_t declared() const { return declared_; }
 
 private:
     XmlStatus point(Reader& reader, const Event& start) {
         IndexedText read{parse_u32(plain_attr(reader, start, "idx").value_or(""))
                              .value_or(static_cast<std::uint32_t>(points_.size())),
                          {}};
+        const auto own_format = plain_attr(reader, start, "formatCode");
+        read.general = numeric_ && is_general_format(own_format.value_or(format_code_));
         auto walked = xml::children_inner(reader, [&read](Reader& inner, const Event& child) -> XmlStatus {
             if (child.name.is(xml::chart, "v")) return inner.text_content(read.text);
             return {};
@@ -69,29 +83,37 @@ private:
         return walked;
     }
 
+    bool numeric_;
+    std::string format_code_;
+    std::uint32_t declared_ = 0;
     std::uint32_t depth_ = 0;
     std::uint32_t deepest_ = 0;
     std::vector<IndexedText> points_;
 };
 
-XmlStatus points_of(Reader& reader, Blanks blanks, Budget& budget, std::vector<std::string>& out) {
-    PointCollector collector;
+void append(Cells& to, Cells&& more) {
+    std::ranges::move(more.texts, std::back_inserter(to.texts));
+    to.general.insert(to.general.end(), more.general.begin(), more.general.end());
+}
+
+XmlStatus points_of(Reader& reader, bool numeric, Blanks blanks, Budget& budget, Cells& out) {
+    PointCollector collector(numeric);
     if (auto read = collector.collect(reader); !read) return read;
-    std::vector<std::string> texts = in_index_order(collector.take(), blanks, budget);
-    std::move(texts.begin(), texts.end(), std::back_inserter(out));
+    append(out, in_index_order(collector.take(), blanks, collector.declared(), budget));
     return {};
 }
 
 // c:tx, c:cat, c:val and the like: their references, literals and values.
-XmlStatus data_strings(Reader& reader, Blanks blanks, Budget& budget, std::vector<std::string>& out) {
+XmlStatus data_strings(Reader& reader, Blanks blanks, Budget& budget, Cells& out) {
     return xml::children_inner(reader, [&](Reader& inner, const Event& child) -> XmlStatus {
         if (child.name.ns != xml::chart) return {};
         const std::string_view local = child.name.local();
-        if (local == "numRef" || local == "numLit" || local == "strRef" || local == "strLit" ||
-            local == "multiLvlStrRef")
-            return points_of(inner, blanks, budget, out);
-        if (local == "v") return inner.text_content(out.emplace_back());
-        return {};
+        if (local == "numRef" || local == "numLit") return points_of(inner, true, blanks, budget, out);
+        if (local == "strRef" || local == "strLit" || local == "multiLvlStrRef")
+            return points_of(inner, false, blanks, budget, out);
+        if (local != "v") return {};
+        out.general.push_back(false);
+        return inner.text_content(out.texts.emplace_back());
     });
 }
 
@@ -101,9 +123,9 @@ XmlStatus title_text(Reader& reader, Budget& budget, std::optional<std::string>&
         return xml::children_inner(tx_reader, [&](Reader& inner, const Event& child) -> XmlStatus {
             std::string text;
             if (child.name.is(xml::chart, "strRef")) {
-                std::vector<std::string> points;
-                if (auto read = points_of(inner, Blanks::dropped, budget, points); !read) return read;
-                text = joined(points);
+                Cells points;
+                if (auto read = points_of(inner, false, Blanks::dropped, budget, points); !read) return read;
+                text = joined(points.texts);
             } else if (child.name.is(xml::chart, "rich")) {
                 TextBody body;
                 if (auto read = slide_xml::Parser::text_body(inner, body); !read) return read;
@@ -119,17 +141,19 @@ XmlStatus series(Reader& reader, Budget& budget, Series& read) {
     return xml::children_inner(reader, [&](Reader& inner, const Event& child) -> XmlStatus {
         if (child.name.ns != xml::chart) return {};
         const std::string_view local = child.name.local();
+        Cells cells;
         if (local == "tx") {
-            std::vector<std::string> texts;
-            if (auto status = data_strings(inner, Blanks::dropped, budget, texts); !status) return status;
-            std::string name = joined(texts);
+            if (auto status = data_strings(inner, Blanks::dropped, budget, cells); !status) return status;
+            std::string name = joined(cells.texts);
             read.name = is_blank(name) ? std::nullopt : std::optional(std::move(name));
         } else if (local == "cat" || local == "xVal") {
-            read.categories.clear();
-            return data_strings(inner, Blanks::kept, budget, read.categories);
+            if (auto status = data_strings(inner, Blanks::kept, budget, cells); !status) return status;
+            read.categories = std::move(cells.texts);
+            read.general_categories = std::move(cells.general);
         } else if (local == "val" || local == "yVal") {
-            read.values.clear();
-            return data_strings(inner, Blanks::kept, budget, read.values);
+            if (auto status = data_strings(inner, Blanks::kept, budget, cells); !status) return status;
+            read.values = std::move(cells.texts);
+            read.general_values = std::move(cells.general);
         }
         return {};
     });
@@ -190,32 +214,46 @@ XmlStatus read_root(Reader& reader, const Event& root, Budget& budget, ChartData
 }  // namespace
 }  // namespace chart_xml
 
+namespace {
+
+std::string shown(const std::vector<std::string>& texts, const std::vector<bool>& general, std::size_t i) {
+    if (i >= texts.size()) return {};
+    if (i < general.size() && general[i])
+        if (auto number = general_number(texts[i])) return std::move(*number);
+    return texts[i];
+}
+
+}  // namespace
+
+std::string Series::shown_category(std::size_t i) const { return shown(categories, general_categories, i); }
+std::string Series::shown_value(std::size_t i) const { return shown(values, general_values, i); }
+
 std::vector<std::vector<std::string>> ChartData::rows() const {
     std::vector<std::vector<std::string>> rows;
     if (series.empty()) return rows;
-    const auto& first = series.front().categories;
-    const bool shared = !first.empty() && std::all_of(series.begin(), series.end(), [&first](const Series& s) {
-        return s.categories == first;
+    const Series& first = series.front();
+    const bool shared = !first.categories.empty() && std::ranges::all_of(series, [&first](const Series& s) {
+        return s.categories == first.categories;
     });
-    auto value_at = [](const Series& s, std::size_t i) { return i < s.values.size() ? s.values[i] : std::string(); };
     if (shared) {
         if (std::any_of(series.begin(), series.end(), [](const Series& s) { return s.name.has_value(); })) {
             std::vector<std::string>& header = rows.emplace_back(1);
             for (const Series& s : series) header.push_back(s.name.value_or(""));
         }
-        for (std::size_t i = 0; i < first.size(); ++i) {
-            std::vector<std::string>& row = rows.emplace_back(1, first[i]);
-            for (const Series& s : series) row.push_back(value_at(s, i));
+        for (std::size_t i = 0; i < first.categories.size(); ++i) {
+            std::vector<std::string>& row = rows.emplace_back(1, first.shown_category(i));
+            for (const Series& s : series) row.push_back(s.shown_value(i));
         }
         return rows;
     }
     for (const Series& s : series) {
         std::vector<std::string>& row = rows.emplace_back(1, s.name.value_or(""));
         if (s.categories.empty()) {
-            row.insert(row.end(), s.values.begin(), s.values.end());
+            for (std::size_t i = 0; i < s.values.size(); ++i) row.push_back(s.shown_value(i));
             continue;
         }
-        for (std::size_t i = 0; i < s.categories.size(); ++i) row.push_back(s.categories[i] + ": " + value_at(s, i));
+        for (std::size_t i = 0; i < s.categories.size(); ++i)
+            row.push_back(s.shown_category(i) + ": " + s.shown_value(i));
     }
     return rows;
 }

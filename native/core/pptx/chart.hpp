@@ -1,7 +1,8 @@
 // Charts as the words and numbers their parts cache: the title, the plot
 // kinds, each series' name, categories and values, and the axis titles. Both
-// DrawingML charts and the 2014 extended charts are read; values stay the
-// strings written, never parsed or formatted.
+// DrawingML charts and the 2014 extended charts are read. Values stay the
+// strings written; only rows and text show numbers cached in the General
+// format as Office shows them.
 #pragma once
 
 #include <optional>
@@ -17,6 +18,16 @@ struct Series {
     std::optional<std::string> name;
     std::vector<std::string> categories;
     std::vector<std::string> values;
+    // By position, whether a category or value sits in a number cache whose
+    // format is General (or unstated); positions past the end are not.
+    std::vector<bool> general_categories;
+    std::vector<bool> general_values;
+
+    // The category or value at `i` as the chart shows it: a General number
+    // rounded as Office shows it (general_number), anything else as cached,
+    // and an empty string past the end.
+    std::string shown_category(std::size_t i) const;
+    std::string shown_value(std::size_t i) const;
 
     bool operator==(const Series&) const = default;
 };
@@ -28,9 +39,9 @@ struct ChartData {
     std::optional<std::string> category_axis_title;
     std::optional<std::string> value_axis_title;
 
-    // The chart as a table: a row per category when all series share their
-    // categories (with a header of series names when any has one), else a
-    // row per series.
+    // The chart as a table of shown cells: a row per category when all
+    // series share their categories (with a header of series names when any
+    // has one), else a row per series.
     std::vector<std::vector<std::string>> rows() const;
     // Appends the trimmed title and the rows, cells joined by `separator`,
     // lines separated by newlines.

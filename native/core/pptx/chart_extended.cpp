@@ -6,6 +6,7 @@
 #include "core/base/limits.hpp"
 #include "core/model/attribute_values.hpp"
 #include "core/pptx/chart_points.hpp"
+#include "core/pptx/general_number.hpp"
 #include "core/pptx/slide_parser.hpp"
 
 namespace velmora::core::chart_xml {
@@ -16,8 +17,8 @@ using xml::Reader;
 using xml::XmlStatus;
 
 struct DataEntry {
-    std::vector<std::string> categories;
-    std::vector<std::string> values;
+    Cells categories;
+    Cells values;
 };
 
 struct ExtendedChart {
@@ -27,24 +28,32 @@ struct ExtendedChart {
 
 bool is_chartex(const Event& child, std::string_view local) { return child.name.is(xml::chartex, local); }
 
+// A cx:lvl: its points in index order, up to its ptCount. The points of a
+// number level are General when the level's formatCode is (or is missing).
+XmlStatus level(Reader& reader, const Event& start, bool numeric, Budget& budget, Cells& out) {
+    const bool general = numeric && is_general_format(plain_attr(reader, start, "formatCode").value_or(""));
+    const std::uint32_t declared = parse_u32(plain_attr(reader, start, "ptCount").value_or("")).value_or(0);
+    std::vector<IndexedText> points;
+    auto read = xml::children_inner(reader, [&](Reader& inner, const Event& point) -> XmlStatus {
+        if (!is_chartex(point, "pt")) return {};
+        IndexedText& added = points.emplace_back();
+        added.index = parse_u32(plain_attr(inner, point, "idx").value_or(""))
+                          .value_or(static_cast<std::uint32_t>(points.size() - 1));
+        added.general = general;
+        return inner.text_content(added.text);
+    });
+    if (read) out = in_index_order(std::move(points), Blanks::kept, declared, budget);
+    return read;
+}
+
 // cx:strDim and cx:numDim: the first level's points, the leaf labels where
 // a dimension has several levels.
-XmlStatus dimension(Reader& reader, Budget& budget, std::vector<std::string>& out) {
+XmlStatus dimension(Reader& reader, bool numeric, Budget& budget, Cells& out) {
     bool level_seen = false;
     return xml::children_inner(reader, [&](Reader& inner, const Event& child) -> XmlStatus {
         if (!is_chartex(child, "lvl") || level_seen) return {};
         level_seen = true;
-        std::vector<IndexedText> points;
-        auto read = xml::children_inner(inner, [&points](Reader& level, const Event& point) -> XmlStatus {
-            if (!is_chartex(point, "pt")) return {};
-            IndexedText& added = points.emplace_back();
-            added.index = parse_u32(plain_attr(level, point, "idx").value_or(""))
-                              .value_or(static_cast<std::uint32_t>(points.size() - 1));
-            return level.text_content(added.text);
-        });
-        if (!read) return read;
-        out = in_index_order(std::move(points), Blanks::kept, budget);
-        return {};
+        return level(inner, child, numeric, budget, out);
     });
 }
 
@@ -52,8 +61,8 @@ XmlStatus data_entry(Reader& reader, const Event& start, Budget& budget, Extende
     std::string id = present_attr(plain_attr(reader, start, "id")).value_or("");
     DataEntry entry;
     auto read = xml::children_inner(reader, [&](Reader& inner, const Event& child) -> XmlStatus {
-        if (is_chartex(child, "strDim")) return dimension(inner, budget, entry.categories);
-        if (is_chartex(child, "numDim") && entry.values.empty()) return dimension(inner, budget, entry.values);
+        if (is_chartex(child, "strDim")) return dimension(inner, false, budget, entry.categories);
+        if (is_chartex(child, "numDim") && entry.values.texts.empty()) return dimension(inner, true, budget, entry.values);
         return {};
     });
     if (!read) return read;
@@ -104,12 +113,14 @@ XmlStatus extended_series(Reader& reader, const Event& start, Budget& budget, Ex
     const auto entry = data.entries.find(*data_id);
     if (entry == data.entries.end()) return {};
     // Many series may share one entry: its copies come out of the budget.
-    std::size_t cost = entry->second.categories.size() + entry->second.values.size();
-    for (const auto& text : entry->second.categories) cost += text.size();
-    for (const auto& text : entry->second.values) cost += text.size();
+    const DataEntry& shared = entry->second;
+    std::size_t cost = shared.categories.texts.size() + shared.values.texts.size();
+    for (const auto& text : shared.categories.texts) cost += text.size();
+    for (const auto& text : shared.values.texts) cost += text.size();
     if (!budget.spend(cost)) return {};
-    added.categories = entry->second.categories;
-    added.values = entry->second.values;
+    added.categories = shared.categories.texts;
+    added.values = shared.values.texts;
+    added.general_values = shared.values.general;
     return {};
 }
 
@@ -150,7 +161,10 @@ XmlStatus read_extended_chart(Reader& reader, ChartData& chart, Budget& budget) 
     for (const std::string& id : data.ids) {
         auto entry = data.entries.find(id);
         if (entry == data.entries.end()) continue;
-        chart.series.push_back(Series{std::nullopt, std::move(entry->second.categories), std::move(entry->second.values)});
+        Series& added = chart.series.emplace_back();
+        added.categories = std::move(entry->second.categories.texts);
+        added.values = std::move(entry->second.values.texts);
+        added.general_values = std::move(entry->second.values.general);
         data.entries.erase(entry);
     }
     return {};
