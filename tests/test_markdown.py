@@ -6,8 +6,8 @@ import inspect
 import pytest
 
 from decks import (
-    chart_frame, chart_xml, diagram_frame, group_shape, ole_frame, open_deck, picture_shape, rels_xml, slide_name,
-    slide_rels, slide_xml, table_frame, text_shape,
+    chart_frame, chart_xml, diagram_frame, graphic_frame, group_shape, ole_frame, open_deck, picture_shape, rels_xml,
+    slide_name, slide_rels, slide_xml, table_frame, text_shape,
 )
 
 TITLE = '<p:ph type="title"/>'
@@ -108,6 +108,56 @@ def test_charts_and_diagrams():
         "\n\n- Top\\_level\n  - Child")
     text, report = doc.extract()
     assert report.failed_frames == [(0, "missing relationship rId9 in /ppt/slides/slide1.xml")]
+
+
+def test_chart_numbers_and_hierarchies():
+    """Numbers cached in the General format show as Office shows them, in
+    Markdown and in text, while ChartSeries keeps the cached texts; a
+    sunburst's categories are paths from its outermost level."""
+    c = 'xmlns:c="http://schemas.openxmlformats.org/drawingml/2006/chart"'
+    cx = 'xmlns:cx="http://schemas.microsoft.com/office/drawing/2014/chartex"'
+
+    def points(*texts):
+        return "".join(f'<c:pt idx="{i}"><c:v>{t}</c:v></c:pt>' for i, t in enumerate(texts) if t)
+
+    def series(name, format_code, *values):
+        return (f"<c:ser><c:tx><c:v>{name}</c:v></c:tx><c:cat><c:strLit>{points('A', 'B', 'C')}</c:strLit></c:cat>"
+                f"<c:val><c:numRef><c:numCache><c:formatCode>{format_code}</c:formatCode><c:ptCount val=\"3\"/>"
+                f"{points(*values)}</c:numCache></c:numRef></c:val></c:ser>")
+
+    def level(*labels):
+        return f'<cx:lvl ptCount="{len(labels)}">' + "".join(
+            f'<cx:pt idx="{i}">{t}</cx:pt>' for i, t in enumerate(labels) if t) + "</cx:lvl>"
+
+    numbers = (f"<c:chartSpace {c}><c:chart><c:plotArea><c:barChart>"
+               + series("Sales", "General", "4.4000000000000004", "0.30000000000000004", "")
+               + series("Share", "0.0%", "0.30000000000000004", "0.5", "0.25")
+               + "</c:barChart></c:plotArea></c:chart></c:chartSpace>")
+    sunburst = (f"<cx:chartSpace {cx}><cx:chartData><cx:data id=\"0\"><cx:strDim type=\"cat\">"
+                + level("Leaf 1", "") + level("Stem 1", "Leaf 6") + level("Branch 1", "Branch 1")
+                + '</cx:strDim><cx:numDim type="size">' + level("22", "25.100000000000001")
+                + '</cx:numDim></cx:data></cx:chartData><cx:chart><cx:plotArea><cx:plotAreaRegion>'
+                '<cx:series layoutId="sunburst"><cx:dataId val="0"/></cx:series>'
+                "</cx:plotAreaRegion></cx:plotArea></cx:chart></cx:chartSpace>")
+    sunburst_frame = graphic_frame(3, "http://schemas.microsoft.com/office/drawing/2014/chartex",
+                                   f'<cx:chart {cx} r:id="rId2"/>')
+
+    def parts_with(parts):
+        parts[slide_rels(1)] = rels_xml(("rId1", "chart", "../charts/c1.xml"), ("rId2", "chart", "../charts/c2.xml"))
+        parts["ppt/charts/c1.xml"] = numbers
+        parts["ppt/charts/c2.xml"] = sunburst
+
+    slide = deck(chart_frame(2, "rId1") + sunburst_frame, edit=parts_with)[0]
+    assert slide.markdown() == (
+        "## Slide 1\n\n**Chart**\n\n|  | Sales | Share |\n|---|---|---|\n| A | 4.4 | 0.30000000000000004 |"
+        "\n| B | 0.3 | 0.5 |\n| C |  | 0.25 |"
+        "\n\n**Chart**\n\n|  |  |\n|---|---|\n| Branch 1 / Stem 1 / Leaf 1 | 22 |\n| Branch 1 / Leaf 6 | 25.1 |")
+    assert slide.text() == (
+        "\tSales\tShare\nA\t4.4\t0.30000000000000004\nB\t0.3\t0.5\nC\t\t0.25"
+        "\nBranch 1 / Stem 1 / Leaf 1\t22\nBranch 1 / Leaf 6\t25.1")
+    sales, share = slide.charts()[0].series
+    assert sales.values == ["4.4000000000000004", "0.30000000000000004", ""]
+    assert share.values == ["0.30000000000000004", "0.5", "0.25"]
 
 
 def test_notes_and_comments():

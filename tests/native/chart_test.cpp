@@ -139,7 +139,7 @@ TEST(ChartParser, ExtendedCharts) {
     EXPECT_EQ(chart.title, "Tree");
     EXPECT_EQ(chart.kinds, std::vector<std::string>{"sunburst"});
     ASSERT_EQ(chart.series.size(), 2u);
-    EXPECT_EQ(chart.series[0], (Series{"Sales", {"Leaf 1", "Leaf 2"}, {"10", "20"}, {}, {true, true}}));
+    EXPECT_EQ(chart.series[0], (Series{"Sales", {"Branch / Leaf 1", "Branch / Leaf 2"}, {"10", "20"}, {}, {true, true}}));
     EXPECT_EQ(chart.series[1], (Series{}));
 
     const ChartData without_series = parsed(extended(data("a", level({"x"}), level({"1"})) +
@@ -150,6 +150,25 @@ TEST(ChartParser, ExtendedCharts) {
     const ChartData blank_name = parsed(extended(
         "", "<cx:series><cx:tx><cx:txData><cx:v>Old</cx:v></cx:txData><cx:txData><cx:v> </cx:v></cx:txData></cx:tx></cx:series>"));
     EXPECT_EQ(blank_name.series.at(0).name, std::nullopt);
+}
+
+// A sunburst as Excel caches it: the levels leaf first, a point for each
+// cell that is not blank. Leaf 6 sits at the stem level, and the last
+// category's leaf cell is blank, past the last point of its level.
+TEST(ChartParser, HierarchyCategoriesArePathsFromTheOutermostLevel) {
+    const std::string levels = level({"Leaf 1", "Leaf 2", "", "Leaf 4", ""}) +
+                               level({"Stem 1", "Stem 1", "Leaf 6", "Stem 2", "Stem 3"}) +
+                               level({"Branch 1", "Branch 1", "Branch 1", "Branch 2", "Branch 2"});
+    const ChartData chart = parsed(extended(data("0", levels, level({"22", "12", "25", "87", "9"})),
+                                            "<cx:series layoutId=\"sunburst\"><cx:dataId val=\"0\"/></cx:series>"));
+    EXPECT_EQ(chart.rows(), (Rows{{"Branch 1 / Stem 1 / Leaf 1", "22"},
+                                  {"Branch 1 / Stem 1 / Leaf 2", "12"},
+                                  {"Branch 1 / Leaf 6", "25"},
+                                  {"Branch 2 / Stem 2 / Leaf 4", "87"},
+                                  {"Branch 2 / Stem 3", "9"}}));
+    // One level is the categories themselves, blanks kept in their places.
+    EXPECT_EQ(parsed(extended(data("0", level({"a", "", "c"}), ""), "")).series.at(0).categories,
+              (std::vector<std::string>{"a", "", "c"}));
 }
 
 // A number cache in the General format, stated or not, is shown as Office

@@ -46,23 +46,52 @@ XmlStatus level(Reader& reader, const Event& start, bool numeric, Budget& budget
     return read;
 }
 
-// cx:strDim and cx:numDim: the first level's points, the leaf labels where
-// a dimension has several levels.
-XmlStatus dimension(Reader& reader, bool numeric, Budget& budget, Cells& out) {
+// cx:numDim: the first level's values.
+XmlStatus number_dimension(Reader& reader, Budget& budget, Cells& out) {
     bool level_seen = false;
     return xml::children_inner(reader, [&](Reader& inner, const Event& child) -> XmlStatus {
         if (!is_chartex(child, "lvl") || level_seen) return {};
         level_seen = true;
-        return level(inner, child, numeric, budget, out);
+        return level(inner, child, true, budget, out);
     });
+}
+
+// Each category's path through the levels of a hierarchy (sunburst,
+// treemap), outermost first: "Branch 1 / Stem 1 / Leaf 1". The levels come
+// leaf first; a category whose leaf sits at a higher level ("Branch 1 /
+// Leaf 6") has no point in the levels below it, and its path stops there.
+std::vector<std::string> category_paths(const std::vector<Cells>& levels) {
+    std::vector<std::string> paths;
+    for (auto level = levels.rbegin(); level != levels.rend(); ++level) {
+        if (level->texts.size() > paths.size()) paths.resize(level->texts.size());
+        for (std::size_t i = 0; i < level->texts.size(); ++i) {
+            const std::string& label = level->texts[i];
+            if (label.empty()) continue;
+            if (!paths[i].empty()) paths[i] += " / ";
+            paths[i] += label;
+        }
+    }
+    return paths;
+}
+
+// cx:strDim: the categories, each the path to its leaf.
+XmlStatus string_dimension(Reader& reader, Budget& budget, Cells& out) {
+    std::vector<Cells> levels;
+    auto read = xml::children_inner(reader, [&](Reader& inner, const Event& child) -> XmlStatus {
+        if (!is_chartex(child, "lvl")) return {};
+        return level(inner, child, false, budget, levels.emplace_back());
+    });
+    if (read) out = Cells{category_paths(levels), {}};
+    return read;
 }
 
 XmlStatus data_entry(Reader& reader, const Event& start, Budget& budget, ExtendedChart& chart) {
     std::string id = present_attr(plain_attr(reader, start, "id")).value_or("");
     DataEntry entry;
     auto read = xml::children_inner(reader, [&](Reader& inner, const Event& child) -> XmlStatus {
-        if (is_chartex(child, "strDim")) return dimension(inner, false, budget, entry.categories);
-        if (is_chartex(child, "numDim") && entry.values.texts.empty()) return dimension(inner, true, budget, entry.values);
+        if (is_chartex(child, "strDim")) return string_dimension(inner, budget, entry.categories);
+        if (is_chartex(child, "numDim") && entry.values.texts.empty())
+            return number_dimension(inner, budget, entry.values);
         return {};
     });
     if (!read) return read;
