@@ -92,6 +92,22 @@ MULTI_LEVEL = (
     f"<c:lvl>{points('2023', '2024', indexes=(0, 2))}</c:lvl>"
     f"<c:lvl>{points('All')}</c:lvl></c:multiLvlStrCache></c:multiLvlStrRef>"
 )
+GENERAL_NUMBERS = series(
+    strings("edges"),
+    strings("a", "b", "c", "d", "e", "f"),
+    numbers("4.4000000000000004", "8.1999999999999993", "-0", "1E+300", "123456789012345678", "n/a"),
+) + series(
+    "",
+    "",
+    "<c:numLit><c:formatCode>0.00%</c:formatCode><c:ptCount val='3'/>"
+    "<c:pt idx='0' formatCode='General'><c:v>0.30000000000000004</c:v></c:pt>"
+    "<c:pt idx='1'><c:v>0.30000000000000004</c:v></c:pt></c:numLit>",
+)
+DECLARED_COUNTS = (
+    series("", "<c:strLit><c:ptCount val='9'/>" + points("x") + "</c:strLit>",
+           "<c:numLit><c:ptCount val='4000000000'/>" + points("1", indexes=(2,)) + "</c:numLit>")
+    + series("", "", "<c:numLit><c:ptCount val='5'/></c:numLit>")
+)
 HOSTILE_INDEXES = series(
     strings("name", indexes=(7,)),
     strings("far", "near", "", indexes=(4000000000, 1, "x")),
@@ -111,6 +127,8 @@ def chart_seeds():
         "alternate_content": chart(f"<mc:AlternateContent><mc:Choice Requires='x'/><mc:Fallback>{BAR}"
                                    "</mc:Fallback></mc:AlternateContent>"),
         "hostile_indexes": chart(f"<c:barChart>{HOSTILE_INDEXES}</c:barChart>"),
+        "general_numbers": chart(f"<c:barChart>{GENERAL_NUMBERS}</c:barChart>"),
+        "declared_counts": chart(f"<c:lineChart>{DECLARED_COUNTS}</c:lineChart>"),
         "many_series": chart(f"<c:barChart>{many}</c:barChart>"),
         "deep_lvl": chart(f"<c:barChart>{series('', deep('<c:lvl>', '</c:lvl>', points('leaf')), '')}</c:barChart>"),
         "deep_cache": chart(f"<c:barChart>{series('', '', deep('<c:numCache>', '</c:numCache>', points('1')))}"
@@ -121,6 +139,11 @@ def chart_seeds():
         "extended_without_series": EXTENDED.replace(EXTENDED_CHART, ""),
         "extended_shared_data": extended(DATA, '<cx:series><cx:dataId val="0"/></cx:series>' * 1000),
         "extended_deep_text": extended(DATA, "", deep("<cx:tx>", "</cx:tx>", "<cx:txData><cx:v>t</cx:v></cx:txData>")),
+        "sunburst": extended(SUNBURST, '<cx:series layoutId="sunburst"><cx:dataId val="0"/></cx:series>'),
+        "extended_many_levels": extended(
+            "<cx:chartData><cx:data id='0'><cx:strDim type='cat'>"
+            + "<cx:lvl ptCount='100000'><cx:pt idx='7'>x</cx:pt></cx:lvl>" * 2000
+            + "</cx:strDim></cx:data></cx:chartData>", '<cx:series><cx:dataId val="0"/></cx:series>'),
         "extended_deep_dimension": extended(
             f'<cx:chartData><cx:data id="0">{deep("<cx:numDim>", "</cx:numDim>")}</cx:data></cx:chartData>', ""),
     }
@@ -147,6 +170,14 @@ def extended(data, series_list, title="<cx:tx><cx:rich>" + rich("Extended") + "<
             "<cx:axis id='0'/></cx:plotArea></cx:chart></cx:chartSpace>")
 
 
+# Levels leaf first, as Excel caches a sunburst: no point for a blank cell.
+SUNBURST = (
+    "<cx:chartData><cx:data id='0'>"
+    + dimension("strDim", [(0, "Leaf 1"), (1, "Leaf 2")], [(0, "Stem 1"), (1, "Stem 1"), (2, "Leaf 6")],
+                [(0, "Branch 1"), (1, "Branch 1"), (2, "Branch 1")])
+    + dimension("numDim", [(0, "22"), (1, "12"), (2, "25.100000000000001")])
+    + "</cx:data></cx:chartData>"
+)
 EXTENDED_CHART = (
     "<cx:series layoutId='waterfall'><cx:tx><cx:txData><cx:f>S!A1</cx:f><cx:v>Flow</cx:v></cx:txData></cx:tx>"
     "<cx:dataId val='0'/></cx:series><cx:series layoutId='funnel'><cx:dataId val='7'/><cx:dataId val='1'/></cx:series>"
