@@ -1,9 +1,10 @@
 // Opens arbitrary bytes as a compound file, looks up the streams the legacy
-// readers ask for, and reads every stream of the directory: nothing read may
-// outgrow the input.
+// readers ask for, reads every stream of the directory and the document
+// properties: nothing read may outgrow the input.
 #include <string_view>
 
 #include "core/ppt/compound.hpp"
+#include "core/ppt/legacy_properties.hpp"
 
 using namespace velmora::core;
 
@@ -19,5 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     compound->for_each_stream([&](std::string_view path, const CompoundEntry&) {
         if (compound->stream(path).value_or(Bytes{}).size() > size) __builtin_trap();
     });
+    const LegacyProperties properties = read_legacy_properties(*compound);
+    if (properties.core && properties.core->title && properties.core->title->size() > 3 * size) __builtin_trap();
     return 0;
 }

@@ -110,13 +110,13 @@ Result<std::optional<std::string>> Document::metadata_part(RelKind kind, std::st
 }
 
 Result<std::optional<CoreProperties>> Document::core_properties() const {
-    if (!package_) return std::optional<CoreProperties>();
+    if (const LegacyDeck* deck = legacy()) return deck->properties().core;
     return parse_properties<CoreProperties>(*package_,
                                             metadata_part(RelKind::CoreProperties, "/docProps/core.xml"));
 }
 
 Result<std::optional<AppProperties>> Document::app_properties() const {
-    if (!package_) return std::optional<AppProperties>();
+    if (const LegacyDeck* deck = legacy()) return deck->properties().app;
     return parse_properties<AppProperties>(*package_,
                                            metadata_part(RelKind::ExtendedProperties, "/docProps/app.xml"));
 }

@@ -125,6 +125,7 @@ Result<LegacyDeck> LegacyDeck::open(const Compound& compound) {
     LegacyDeck deck;
     deck.document_ = std::move(*document);
     deck.pictures_ = compound.stream(prefix + "Pictures").value_or(Bytes{});
+    deck.properties_ = read_legacy_properties(compound);
     const ByteView stream = deck.document_;
     auto edits = read_edits(stream, field32(user, 16));
     if (!edits) return fail(std::move(edits.error()));

@@ -1,6 +1,7 @@
 // A legacy (PowerPoint 97 to 2003) deck's skeleton: the persist directory of
 // its newest edit, the document's sizes, the slide list with outline texts,
-// the notes of each slide and the picture store. Slides are read on demand.
+// the notes of each slide, the picture store and the document properties.
+// Slides are read on demand.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +17,7 @@
 #include "core/base/error.hpp"
 #include "core/model/content.hpp"
 #include "core/ppt/compound.hpp"
+#include "core/ppt/legacy_properties.hpp"
 #include "core/ppt/legacy_records.hpp"
 
 namespace velmora::core {
@@ -73,6 +75,8 @@ public:
     std::uint16_t first_slide_number() const { return first_slide_number_; }
     const std::optional<std::string>& slide_size_type() const { return slide_size_type_; }
     bool recovered() const { return recovered_; }
+    // The compound file's document properties.
+    const LegacyProperties& properties() const { return properties_; }
 
 private:
     LegacyDeck() = default;
@@ -97,6 +101,7 @@ private:
     std::uint16_t first_slide_number_ = 1;
     std::optional<std::string> slide_size_type_;
     bool recovered_ = false;
+    LegacyProperties properties_;
 };
 
 }  // namespace velmora::core
