@@ -1,8 +1,8 @@
 // Opens arbitrary bytes as a compound file and then as a legacy deck, and
 // checks what the deck promises: a persist directory no larger than the
-// document stream can hold, embedded pictures whose record headers lie in it,
-// outline texts that read, pictures that unwrap, and a repair that leaves
-// nothing more to repair.
+// document stream can hold, no more masters than its master list can name,
+// embedded pictures whose record headers lie in it, outline texts that read,
+// pictures that unwrap, and a repair that leaves nothing more to repair.
 #include <cstdint>
 #include <vector>
 
@@ -19,6 +19,8 @@ void check(LegacyDeck& deck) {
     if (deck.persist_directory().size() > size / 4 + deck.slides().size()) __builtin_trap();
     // One search step per link, and at most one step per 8 bytes plus one per notes list entry.
     if (deck.notes_by_slide().size() > size / 4) __builtin_trap();
+    // A master list entry is a record of 8 bytes at least.
+    if (deck.master_footers().size() > size / 8) __builtin_trap();
     for (const BlipSource& source : deck.picture_store())
         if (source.kind == BlipSource::Kind::embedded && source.offset + 8 > size) __builtin_trap();
     for (std::uint32_t reference = 0; reference <= deck.picture_store().size() + 1; ++reference)

@@ -27,6 +27,14 @@ constexpr std::uint16_t drawing = 0x040C;
 constexpr std::uint16_t placeholder_atom = 0x0BC3;
 constexpr std::uint16_t outline_text_ref_atom = 0x0F9E;
 constexpr std::uint16_t cstring = 0x0FBA;
+constexpr std::uint16_t slide_number_meta_char_atom = 0x0FD8;
+constexpr std::uint16_t headers_footers = 0x0FD9;
+constexpr std::uint16_t headers_footers_atom = 0x0FDA;
+constexpr std::uint16_t date_time_meta_char_atom = 0x0FF7;
+constexpr std::uint16_t generic_date_meta_char_atom = 0x0FF8;
+constexpr std::uint16_t header_meta_char_atom = 0x0FF9;
+constexpr std::uint16_t footer_meta_char_atom = 0x0FFA;
+constexpr std::uint16_t rtf_date_time_meta_char_atom = 0x1015;
 constexpr std::uint16_t dg_container = 0xF002;
 constexpr std::uint16_t spgr_container = 0xF003;
 constexpr std::uint16_t sp_container = 0xF004;
@@ -48,6 +56,21 @@ constexpr std::uint16_t pib = 0x0104;
 constexpr std::uint16_t wz_name = 0x0380;
 constexpr std::uint16_t wz_description = 0x0381;
 constexpr std::uint16_t complex_bit = 0x8000;
+
+// HeadersFootersAtom flags and the CString instances of the container.
+namespace hf {
+constexpr std::uint16_t date = 0x01;
+constexpr std::uint16_t today_date = 0x02;
+constexpr std::uint16_t user_date = 0x04;
+constexpr std::uint16_t slide_number = 0x08;
+constexpr std::uint16_t header = 0x10;
+constexpr std::uint16_t footer = 0x20;
+constexpr std::uint16_t user_date_text = 0;
+constexpr std::uint16_t header_text = 1;
+constexpr std::uint16_t footer_text = 2;
+constexpr std::uint16_t for_slides = 3;
+constexpr std::uint16_t for_notes = 4;
+}  // namespace hf
 
 using Write = std::function<void(RecordStream&)>;
 
@@ -101,6 +124,29 @@ inline void textbox(RecordStream& s, std::uint32_t type, std::string_view text) 
     s.close();
 }
 
+// A field of a text: the meta-character atom's type and its text position.
+using FieldAt = std::pair<std::uint16_t, std::uint32_t>;
+
+// A text box like `textbox` whose text also holds fields.
+inline void field_textbox(RecordStream& s, std::uint32_t type, std::string_view text,
+                          const std::vector<FieldAt>& fields) {
+    s.open(art::client_textbox);
+    s.atom(rt::text_header_atom, words({type}));
+    s.atom(rt::text_bytes_atom, ascii(text));
+    for (const auto& [meta, position] : fields) s.atom(meta, words({position}));
+    s.close();
+}
+
+// An RT_HeadersFooters container of `instance`: the atom (format id 0 and
+// `flags`), then a CString per (instance, text).
+inline void headers_footers(RecordStream& s, std::uint16_t instance, std::uint16_t flags,
+                            const std::vector<std::pair<std::uint16_t, std::string>>& texts = {}) {
+    s.open(art::headers_footers, instance);
+    s.atom(art::headers_footers_atom, words({static_cast<std::uint32_t>(flags) << 16}));
+    for (const auto& [text_instance, text] : texts) s.atom(art::cstring, utf16(text), text_instance);
+    s.close();
+}
+
 inline void outline_ref(RecordStream& s, std::int32_t index) {
     s.open(art::client_textbox);
     s.atom(art::outline_text_ref_atom, words({static_cast<std::uint32_t>(index)}));
@@ -127,6 +173,13 @@ inline void drawing(RecordStream& s, const Write& shapes) {
 
 constexpr std::uint32_t document_id = 1;
 constexpr std::uint32_t first_slide_id = 256;
+constexpr std::uint32_t first_master_id = 0x80000000;
+
+// A SlideAtom naming the slide's master: geom, rgPlaceholderTypes,
+// masterIdRef, notesIdRef, slideFlags and unused.
+inline void slide_atom(RecordStream& s, std::uint32_t master_id) {
+    s.atom(rt::slide_atom, words({0, 0, 0, master_id, 0, 0}), 2, 2);
+}
 
 using OutlineSpec = std::pair<std::uint32_t, std::string>;
 
@@ -143,10 +196,12 @@ struct Page {
 };
 
 // A deck of one edit: the document container (persist id 1), then the
-// slides and notes pages with the following ids, in one persist run.
-// `document_extra` writes more children of the document container, such as
-// a drawing group with the picture store.
-inline std::vector<CompoundStream> deck_streams(const std::vector<Page>& pages, const Write& document_extra = {}) {
+// slides, notes pages and masters with the following ids, in one persist
+// run. `document_extra` writes more children of the document container, such
+// as a drawing group with the picture store; each of `masters` writes the
+// children of a main master, whose slide id counts from first_master_id.
+inline std::vector<CompoundStream> deck_streams(const std::vector<Page>& pages, const Write& document_extra = {},
+                                                const std::vector<Write>& masters = {}) {
     RecordStream doc;
     std::vector<std::uint32_t> offsets(1);
     std::vector<std::uint32_t> slide_ids, notes_ids;
@@ -174,9 +229,20 @@ inline std::vector<CompoundStream> deck_streams(const std::vector<Page>& pages, 
         notes_ids.push_back(document_id + static_cast<std::uint32_t>(offsets.size()));
         offsets.push_back(at);
     }
+    std::vector<std::uint32_t> master_ids;
+    for (const Write& master : masters) {
+        master_ids.push_back(document_id + static_cast<std::uint32_t>(offsets.size()));
+        offsets.push_back(doc.open(rt::main_master));
+        master(doc);
+        doc.close();
+    }
     offsets[0] = doc.open(rt::document);
     doc.atom(rt::document_atom, document_atom(5760, 4320, 4320, 5760));
     if (document_extra) document_extra(doc);
+    doc.open(rt::slide_list_with_text, 1);
+    for (std::size_t i = 0; i < master_ids.size(); ++i)
+        doc.atom(rt::slide_persist_atom, slide_persist(master_ids[i], first_master_id + static_cast<std::uint32_t>(i)));
+    doc.close();
     doc.open(rt::slide_list_with_text);
     for (std::size_t i = 0; i < pages.size(); ++i) {
         doc.atom(rt::slide_persist_atom,

@@ -214,6 +214,12 @@ TEST(LegacySlideShapes, FromTheirRecords) {
                  outline_ref(c, 9);
              });
          }, "4 'Shape 4' text:[First]"},
+        {"a field alone is text, filled in by its page", [](RecordStream& s) {
+             sp(s, 4, 0, [](RecordStream& c) {
+                 fopt(c, {{pib, 3}});
+                 field_textbox(c, 4, "*", {{art::footer_meta_char_atom, 0}});
+             });
+         }, "4 'Shape 4' text:[]"},
         // Outline text references.
         {"outline text in range", [](RecordStream& s) {
              sp(s, 4, 0, [](RecordStream& c) { outline_ref(c, 0); });
@@ -376,8 +382,9 @@ TEST(LegacySlideShapes, DeepGroupsStopAtTheNestingLimit) {
 
 // -- slides -----------------------------------------------------------------------
 
-LegacyDeck open_deck(const std::vector<Page>& pages) {
-    auto compound = Compound::from_bytes(testing::build_compound(deck_streams(pages)));
+LegacyDeck open_deck(const std::vector<Page>& pages, const Write& document_extra = {},
+                     const std::vector<Write>& masters = {}) {
+    auto compound = Compound::from_bytes(testing::build_compound(deck_streams(pages, document_extra, masters)));
     if (!compound) throw std::runtime_error(compound.error().text());
     auto deck = LegacyDeck::open(*compound);
     if (!deck) throw std::runtime_error(deck.error().text());
@@ -497,6 +504,130 @@ TEST(LegacySlide, OutlineCopiesBoundedByTheStream) {
     EXPECT_TRUE(slide->shapes.back().text_body()->paragraphs.empty());
 }
 
+// -- fields and footers --------------------------------------------------------------
+
+// The document's settings show a fixed date, the footer and the number on
+// every slide, and a header on notes pages.
+void document_settings(RecordStream& s) {
+    headers_footers(s, hf::for_slides, hf::date | hf::user_date | hf::slide_number | hf::footer,
+                    {{hf::user_date_text, "1 May"}, {hf::footer_text, "Deck footer"}});
+    headers_footers(s, hf::for_notes, hf::header, {{hf::header_text, "Notes header"}});
+}
+
+Write one_shape(const Write& records) {
+    return [=](RecordStream& s) { drawing(s, [&](RecordStream& g) { sp(g, 2, 0, records); }); };
+}
+
+TEST(LegacySlide, FieldsAndFooters) {
+    const std::vector<FieldAt> number_and_date = {{art::slide_number_meta_char_atom, 5},
+                                                    {art::generic_date_meta_char_atom, 8}};
+    const Write own_settings = [](RecordStream& s) {
+        headers_footers(s, 0, hf::footer | hf::date | hf::today_date, {{hf::footer_text, "Own footer"}});
+    };
+    const Write own_footer = [](RecordStream& c) {
+        placeholder(c, 2, 0x09);
+        field_textbox(c, 4, "*", {{art::footer_meta_char_atom, 0}});
+    };
+    const std::vector<Page> pages = {
+        {.slide = one_shape([&](RecordStream& c) { field_textbox(c, 4, "Page * (*)", number_and_date); })},
+        {.slide = [&](RecordStream& s) {
+             own_settings(s);
+             one_shape([&](RecordStream& c) { field_textbox(c, 4, "Page * (*)", number_and_date); })(s);
+         }},
+        {.slide = one_shape(own_footer)},
+        {.slide = [](RecordStream& s) { headers_footers(s, 0, 0); }},
+    };
+    const std::vector<std::vector<std::string>> expected = {
+        {"2 'Shape 2' text:[Page 1 (1 May)]", "0 'Date Placeholder' ph=dt#10 text:[1 May]",
+         "0 'Footer Placeholder' ph=ftr#11 text:[Deck footer]", "0 'Slide Number Placeholder' ph=sldNum#12 text:[1]"},
+        {"2 'Shape 2' text:[Page 2 ()]", "0 'Footer Placeholder' ph=ftr#11 text:[Own footer]"},
+        {"2 'Shape 2' ph=ftr#2 text:[Deck footer]", "0 'Date Placeholder' ph=dt#10 text:[1 May]",
+         "0 'Slide Number Placeholder' ph=sldNum#12 text:[3]"},
+        {},
+    };
+    const LegacyDeck deck = open_deck(pages, document_settings);
+    for (std::size_t index = 0; index < pages.size(); ++index) {
+        const auto slide = deck.slide(index);
+        ASSERT_TRUE(slide) << index;
+        EXPECT_EQ(describe(slide->shapes), expected[index]) << index;
+    }
+}
+
+// A slide shows the settings' footers through its master's placeholders.
+TEST(LegacySlide, FootersThroughTheMaster) {
+    const auto master_with = [](std::vector<std::uint8_t> placements) -> Write {
+        return [=](RecordStream& s) {
+            drawing(s, [&](RecordStream& g) {
+                for (std::size_t i = 0; i < placements.size(); ++i)
+                    sp(g, 10 + static_cast<std::uint32_t>(i), 0,
+                       [&](RecordStream& c) { placeholder(c, static_cast<std::int32_t>(i), placements[i]); });
+            });
+        };
+    };
+    const auto on = [](std::uint32_t master_id) -> Write {
+        return [=](RecordStream& s) { slide_atom(s, master_id); };
+    };
+    const std::vector<Page> pages = {
+        {.slide = on(first_master_id)},
+        {.slide = on(first_master_id + 1)},
+        {.slide = on(first_master_id + 2)},
+        {.slide = on(first_master_id + 3)},
+        {},
+    };
+    const std::vector<Write> masters = {
+        master_with({0x01, 0x02, 0x08}),
+        master_with({0x07, 0x09, 0x08}),
+        [](RecordStream& s) {
+            group(s, {}, [](RecordStream& g) { sp(g, 2, 0, [](RecordStream& c) { placeholder(c, 0, 0x09); }); });
+        },
+    };
+    const std::vector<std::vector<std::string>> expected = {
+        {"0 'Slide Number Placeholder' ph=sldNum#12 text:[1]"},
+        {"0 'Date Placeholder' ph=dt#10 text:[1 May]", "0 'Footer Placeholder' ph=ftr#11 text:[Deck footer]",
+         "0 'Slide Number Placeholder' ph=sldNum#12 text:[2]"},
+        {"0 'Footer Placeholder' ph=ftr#11 text:[Deck footer]"},
+        // Unknown masters, or none named, may show every footer.
+        {"0 'Date Placeholder' ph=dt#10 text:[1 May]", "0 'Footer Placeholder' ph=ftr#11 text:[Deck footer]",
+         "0 'Slide Number Placeholder' ph=sldNum#12 text:[4]"},
+        {"0 'Date Placeholder' ph=dt#10 text:[1 May]", "0 'Footer Placeholder' ph=ftr#11 text:[Deck footer]",
+         "0 'Slide Number Placeholder' ph=sldNum#12 text:[5]"},
+    };
+    const LegacyDeck deck = open_deck(pages, document_settings, masters);
+    for (std::size_t index = 0; index < pages.size(); ++index) {
+        const auto slide = deck.slide(index);
+        ASSERT_TRUE(slide) << index;
+        EXPECT_EQ(describe(slide->shapes), expected[index]) << index;
+    }
+}
+
+// Thousands of master-list entries naming one large master: the records
+// looked at stay within one per 8 bytes of the stream, so only the first few
+// masters are read and the rest are left out.
+TEST(LegacySlide, MasterScanBoundedByTheStream) {
+    constexpr std::uint32_t entries = 5000;
+    const Write big_master = [](RecordStream& s) {
+        drawing(s, [](RecordStream& g) {
+            for (int i = 0; i < 1000; ++i) sp(g, 2, 0, [](RecordStream& c) { placeholder(c, 0, 0x09); });
+        });
+    };
+    const Write many_entries = [](RecordStream& s) {
+        s.open(rt::slide_list_with_text, 1);
+        for (std::uint32_t i = 0; i < entries; ++i) s.atom(rt::slide_persist_atom, testing::slide_persist(2, 7 + i));
+        s.close();
+    };
+    const LegacyDeck deck = open_deck({}, many_entries, {big_master});
+    const std::uint64_t master_records = 1000 * 4;  // a shape, its FSP, client data and placeholder atom
+    EXPECT_GE(deck.master_footers().size(), 1u);
+    EXPECT_LE(deck.master_footers().size(), deck.document_stream().size() / 8 / master_records + 1);
+    EXPECT_EQ(deck.master_footers().begin()->second, hf::footer);
+}
+
+TEST(LegacySlide, FootersWithoutSettings) {
+    const LegacyDeck deck = open_deck(
+        {{.slide = one_shape([](RecordStream& c) { field_textbox(c, 4, "*", {{art::footer_meta_char_atom, 0}}); })}});
+    EXPECT_EQ(describe(deck.slide(0)->shapes), std::vector<std::string>{"2 'Shape 2' text:[]"});
+}
+
 // -- notes ------------------------------------------------------------------------
 
 void text_shape(RecordStream& g, std::uint32_t id, std::optional<std::uint8_t> placement, std::string_view text) {
@@ -561,6 +692,30 @@ TEST(LegacySlideNotes, BodyOrOtherText) {
             for (const Paragraph& paragraph : **notes) texts->push_back(paragraph.text());
         }
         EXPECT_EQ(texts, c.paragraphs) << c.name;
+    }
+}
+
+TEST(LegacySlideNotes, Fields) {
+    const Write body = [](RecordStream& s) {
+        drawing(s, [](RecordStream& g) {
+            sp(g, 2, 0, [](RecordStream& c) {
+                placeholder(c, 1, 0x0C);
+                field_textbox(c, 4, "* on page *",
+                              {{art::header_meta_char_atom, 0}, {art::slide_number_meta_char_atom, 10}});
+            });
+        });
+    };
+    const Write own = [&](RecordStream& s) {
+        headers_footers(s, 0, hf::header, {{hf::header_text, "Own header"}});
+        body(s);
+    };
+    const LegacyDeck deck = open_deck({{}, {.notes = body}, {.notes = own}}, document_settings);
+    const std::vector<std::string> expected = {"Notes header on page 2", "Own header on page 3"};
+    for (std::size_t index = 1; index <= 2; ++index) {
+        const auto notes = deck.notes(index);
+        ASSERT_TRUE(notes && *notes) << index;
+        ASSERT_EQ((*notes)->size(), 1u);
+        EXPECT_EQ((**notes)[0].text(), expected[index - 1]);
     }
 }
 

@@ -28,6 +28,7 @@ inline constexpr std::uint16_t slide_atom = 0x03EF;
 inline constexpr std::uint16_t notes = 0x03F0;
 inline constexpr std::uint16_t notes_atom = 0x03F1;
 inline constexpr std::uint16_t slide_persist_atom = 0x03F3;
+inline constexpr std::uint16_t main_master = 0x03F8;
 inline constexpr std::uint16_t drawing_group = 0x040B;
 inline constexpr std::uint16_t text_header_atom = 0x0F9F;
 inline constexpr std::uint16_t text_chars_atom = 0x0FA0;

@@ -20,6 +20,13 @@ constexpr std::uint16_t rt_style_text_prop = 0x0FA1;
 constexpr std::uint16_t rt_master_text_prop = 0x0FA2;
 constexpr std::uint16_t rt_text_bytes = 0x0FA8;
 constexpr std::uint16_t rt_text_ruler = 0x0FA6;
+// Meta-character atoms.
+constexpr std::uint16_t rt_slide_number_mc = 0x0FD8;
+constexpr std::uint16_t rt_date_time_mc = 0x0FF7;
+constexpr std::uint16_t rt_generic_date_mc = 0x0FF8;
+constexpr std::uint16_t rt_header_mc = 0x0FF9;
+constexpr std::uint16_t rt_footer_mc = 0x0FFA;
+constexpr std::uint16_t rt_rtf_date_time_mc = 0x1015;
 
 // TextPFException masks.
 constexpr std::uint32_t pf_has_bullet = 1u << 0;
@@ -64,6 +71,13 @@ Atom chars(std::u16string_view text) {
     return {rt_text_chars, le.bytes};
 }
 Atom text_bytes(std::initializer_list<std::uint8_t> bytes) { return {rt_text_bytes, Bytes(bytes)}; }
+// A meta-character atom for the text position; `tail` more bytes follow it,
+// as the date-time atom's format index does.
+Atom meta(std::uint16_t type, std::uint32_t position, std::size_t tail = 0) {
+    Le le;
+    le.u32(position).bytes.resize(4 + tail);
+    return {type, le.bytes};
+}
 
 // One TextPFException run: count, indentLevel, masks, then the fields.
 Bytes pf_run(std::uint32_t count, std::uint16_t level, std::uint32_t masks, const Le& fields = {}) {
@@ -95,8 +109,9 @@ std::vector<Paragraph> parse(const std::vector<Atom>& atoms) {
 }
 
 // Paragraphs as "L<level>[ none| char(<c>)] <runs>" joined by " / "; a text
-// run as its set flags (b, i, u with + or -) and its quoted text, a line
-// break as <br>. Anything this reader must not produce shows as "!".
+// run as its set flags (b, i, u with + or -) and its quoted text, a field
+// run as its flags and {type}, a line break as <br>. Anything this reader
+// must not produce shows as "!".
 std::string render(const std::vector<Paragraph>& paragraphs) {
     std::string out;
     for (const Paragraph& paragraph : paragraphs) {
@@ -110,17 +125,18 @@ std::string render(const std::vector<Paragraph>& paragraphs) {
         }
         for (const Run& run : paragraph.runs) {
             const RunProps flags{.bold = run.props.bold, .italic = run.props.italic, .underline = run.props.underline};
-            if (run.props != flags || !run.field_type.empty()) out += " !";
+            const bool field = run.kind == RunKind::Field;
+            if (run.props != flags || field == run.field_type.empty()) out += " !";
             if (run.kind == RunKind::LineBreak) {
                 out += run.text.empty() && run.props == RunProps{} ? " <br>" : " !";
                 continue;
             }
-            if (run.kind != RunKind::Text || run.text.empty()) out += " !";
+            if (run.text.empty() != field) out += " !";
             out += ' ';
             for (const auto& [name, value] : {std::pair{'b', run.props.bold}, {'i', run.props.italic},
                                               {'u', run.props.underline}})
                 if (value) (out += name) += *value ? '+' : '-';
-            out += "'" + run.text + "'";
+            out += field ? "{" + run.field_type + "}" : "'" + run.text + "'";
         }
     }
     return out;
@@ -320,6 +336,49 @@ TEST(LegacyText, HugeCounts) {
          "L2 char(\xE2\x80\xA2)"},
         {"master levels", {chars(u"a"), master({{huge, 3}, {huge, 4}})}, "L3 'a'"},
     });
+}
+
+TEST(LegacyText, Fields) {
+    check({
+        {"slide number", {chars(u"Page *"), meta(rt_slide_number_mc, 5)}, "L0 'Page ' {slidenum}"},
+        {"date-time with its format index", {chars(u"*"), meta(rt_date_time_mc, 0, 4)}, "L0 {datetime}"},
+        {"generic date", {chars(u"*"), meta(rt_generic_date_mc, 0)}, "L0 {datetime}"},
+        {"RTF date-time", {chars(u"*"), meta(rt_rtf_date_time_mc, 0, 128)}, "L0 {datetime}"},
+        {"header", {chars(u"*"), meta(rt_header_mc, 0)}, "L0 {header}"},
+        {"footer", {chars(u"*"), meta(rt_footer_mc, 0)}, "L0 {footer}"},
+        {"a * without a mark stays", {chars(u"a*b*"), meta(rt_slide_number_mc, 3)}, "L0 'a*b' {slidenum}"},
+        {"a mark on another character is ignored", {chars(u"ab"), meta(rt_footer_mc, 0)}, "L0 'ab'"},
+        {"marks past the text are ignored",
+         {chars(u"*"), meta(rt_footer_mc, 1), meta(rt_header_mc, 0xFFFFFFFF)}, "L0 '*'"},
+        {"a mark cut short is ignored", {chars(u"*"), {rt_footer_mc, {0, 0, 0}}}, "L0 '*'"},
+        {"the first of two marks at one position counts",
+         {chars(u"*"), meta(rt_header_mc, 0), meta(rt_footer_mc, 0)}, "L0 {header}"},
+        {"marks in any order", {chars(u"**"), meta(rt_footer_mc, 1), meta(rt_header_mc, 0)},
+         "L0 {header} {footer}"},
+        {"positions count UTF-16 units", {chars(u"\U0001F600*"), meta(rt_slide_number_mc, 2)},
+         "L0 '\xF0\x9F\x98\x80' {slidenum}"},
+        {"positions of an 8-bit text count bytes", {text_bytes({'*', '\r', '*'}), meta(rt_slide_number_mc, 2)},
+         "L0 '*' / L0 {slidenum}"},
+        {"fields of two paragraphs", {chars(u"*\r*"), meta(rt_slide_number_mc, 0), meta(rt_generic_date_mc, 2)},
+         "L0 {slidenum} / L0 {datetime}"},
+        {"a field takes its position's style and splits the run",
+         {chars(u"a*b"), meta(rt_footer_mc, 1),
+          style({pf_run(4, 0, 0), cf_run(1, cf_bold, Le().u16(0)), cf_run(3, cf_bold, Le().u16(1))})},
+         "L0 b-'a' b+{footer} b+'b'"},
+    });
+}
+
+TEST(LegacyText, PlainParagraphs) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"", ""},
+        {"one line", "L0 'one line'"},
+        {"a\r\nb\nc\rd", "L0 'a' / L0 'b' / L0 'c' / L0 'd'"},
+        {"a\n", "L0 'a'"},
+        {"a\n\n", "L0 'a' / L0"},
+        {"\r", "L0"},
+        {"a\tb\x01\x7F" "c\xC2\x85\xC2\xA0", "L0 'a\tbc\xC2\xA0'"},
+    };
+    for (const auto& [text, expected] : cases) EXPECT_EQ(render(plain_paragraphs(text)), expected) << text;
 }
 
 }  // namespace

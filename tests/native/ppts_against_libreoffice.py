@@ -46,15 +46,22 @@ NOTED = Rule("noted", "difference explained by the deck's note in the JSON")
 # Slide texts. LibreOffice gives every text frame at least one paragraph and
 # keeps or drops empty ones as its export sees fit.
 BLANK_PARAGRAPHS = Rule("blank_paragraphs", "blank paragraphs left out of the comparison")
-# A legacy slide-number field stands in the text as "*"; the export writes the field's "<number>".
-SLIDE_NUMBER_FIELD = Rule("slide_number_field", '"*" of a slide-number field shown as "<number>"')
+# A slide-number field: ours shows the slide's number, the export writes the field as "<number>".
+SLIDE_NUMBER_FIELD = Rule("slide_number_field", 'the number of a slide-number field written "<number>"')
 # The export writes a space after a line break that ends a paragraph.
 BREAK_AT_END = Rule("break_at_end", "LibreOffice's space after a paragraph's final line break")
 # Symbol-font characters: LibreOffice moves them to U+F020..U+F0FF, the text atom holds the byte.
 SYMBOL_FONT = Rule("symbol_font", "LibreOffice's U+F0xx symbol-font characters read as their low byte")
 # Master furniture LibreOffice copies onto the slide (slide number, footer,
-# date and their field placeholders); ours reads the slide's own shapes only.
+# date and their field placeholders); ours adds the texts of the deck's
+# headers-and-footers settings, but no automatic date, which has no stored text.
 MASTER_TEXT = Rule("master_text", "LibreOffice adds trailing paragraphs from the master (number, footer, date)")
+# An automatic date of the headers-and-footers settings: LibreOffice shows the
+# day it converted the deck, ours no text (there is none stored).
+AUTOMATIC_DATE = Rule("automatic_date", "LibreOffice shows an automatic date as the day of its conversion")
+# A title slide on a title master: ours shows the footers the settings and
+# the title master's placeholders allow, LibreOffice shows none.
+TITLE_MASTER_FOOTERS = Rule("title_master_footers", "LibreOffice shows no footers on a title slide of a title master")
 # A legacy table is a group of cell shapes in drawing order; the export makes
 # a table read row by row.
 TABLE_ORDER = Rule("table_order", "same paragraphs in another order (tables)")
@@ -67,15 +74,13 @@ TITLE_KIND = Rule("title_kind", "title placeholder chosen differently (no export
 # legacy reader reads text boxes only.
 WORDART = Rule("wordart", "LibreOffice shows WordArt text")
 SLIDE_RULES = [BLANK_PARAGRAPHS, SLIDE_NUMBER_FIELD, BREAK_AT_END, SYMBOL_FONT, MASTER_TEXT, TABLE_ORDER, TITLE_KIND,
-               WORDART]
+               AUTOMATIC_DATE, TITLE_MASTER_FOOTERS, WORDART]
 # Slides whose difference a rule explains but the texts alone cannot show.
 KNOWN_SLIDES = {
-    # Footer, number and date texts of the deck's HeadersFooters atoms.
-    ("poi/bug58144-headers-footers-2003.ppt", 0): MASTER_TEXT,
-    ("poi/clusterfuzz-testcase-minimized-POIHSLFFuzzer-4630915954114560.ppt", 0): MASTER_TEXT,
-    ("poi/clusterfuzz-testcase-minimized-POIHSLFFuzzer-4630915954114560.ppt", 1): MASTER_TEXT,
-    ("poi/headers_footers.ppt", 0): MASTER_TEXT,
-    ("poi/headers_footers.ppt", 1): MASTER_TEXT,
+    ("poi/clusterfuzz-testcase-minimized-POIHSLFFuzzer-4630915954114560.ppt", 0): AUTOMATIC_DATE,
+    ("poi/headers_footers.ppt", 0): AUTOMATIC_DATE,
+    ("poi/PictureTypeZero.ppt", 0): TITLE_MASTER_FOOTERS,
+    ("poi/alterman_security.ppt", 0): TITLE_MASTER_FOOTERS,
     ("poi/bug60345_Jankovic_final_Retreat_2002.ppt", 14): WORDART,
 }
 # Field placeholders the export writes for master date and footer placeholders.
@@ -166,7 +171,7 @@ def slide_difference(number, ours, theirs):
         return a, b
 
     mine, lo = apply(BLANK_PARAGRAPHS, [p for p in mine if p.strip()], [p for p in lo if p.strip()])
-    fields = [p.replace("*", "<number>") for p in mine]
+    fields = [p.replace(str(number), "<number>") for p in mine]
     mine, lo = apply(SLIDE_NUMBER_FIELD, [f if p not in lo and f in lo else p for p, f in zip(mine, fields)], lo)
     mine, lo = apply(BREAK_AT_END, mine, [p[:-1] if p.endswith("\v ") else p for p in lo])
     mine, lo = apply(SYMBOL_FONT, [symbols(p) for p in mine], [symbols(p) for p in lo])

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <iterator>
 #include <string_view>
 
 #include "core/ppt/legacy_edits.hpp"
+#include "core/ppt/legacy_masters.hpp"
 #include "core/ppt/legacy_text.hpp"
 #include "core/ppt/record_types.hpp"
 
@@ -12,7 +14,10 @@ namespace velmora::core {
 namespace {
 
 constexpr std::uint16_t slide_list_instance = 0;
+constexpr std::uint16_t master_list_instance = 1;
 constexpr std::uint16_t notes_list_instance = 2;
+constexpr std::uint16_t slide_headers_footers_instance = 3;
+constexpr std::uint16_t notes_headers_footers_instance = 4;
 constexpr std::uint8_t container_version = 0xF;
 // The Current User headerToken of a deck encrypted with a password.
 constexpr std::uint32_t encrypted_token = 0xF3D1C4DF;
@@ -154,6 +159,7 @@ Result<LegacyDeck> LegacyDeck::open(const Compound& compound) {
 std::vector<std::uint32_t> LegacyDeck::read_document(const Rec& container) {
     const ByteView stream = document_;
     std::vector<std::uint32_t> notes_ids;
+    std::vector<SlideEntry> masters;
     for (const Rec& child : children(stream, container)) {
         if (child.type == rt_document_atom) {
             const ByteView atom = record_data(stream, child);
@@ -166,10 +172,17 @@ std::vector<std::uint32_t> LegacyDeck::read_document(const Rec& container) {
         } else if (child.type == rt_slide_list_with_text && child.instance == slide_list_instance) {
             std::vector<SlideEntry> list = read_slide_list(stream, child);
             slides_.insert(slides_.end(), std::make_move_iterator(list.begin()), std::make_move_iterator(list.end()));
+        } else if (child.type == rt_slide_list_with_text && child.instance == master_list_instance) {
+            std::ranges::move(read_slide_list(stream, child), std::back_inserter(masters));
         } else if (child.type == rt_slide_list_with_text && child.instance == notes_list_instance) {
             read_notes_list(stream, child, notes_ids);
+        } else if (child.type == rt_headers_footers && child.instance == slide_headers_footers_instance) {
+            slide_headers_footers_ = read_headers_footers(stream, child);
+        } else if (child.type == rt_headers_footers && child.instance == notes_headers_footers_instance) {
+            notes_headers_footers_ = read_headers_footers(stream, child);
         }
     }
+    master_footers_ = master_footer_placeholders(stream, persist_, masters);
     return notes_ids;
 }
 

@@ -1,7 +1,7 @@
 // A legacy (PowerPoint 97 to 2003) deck's skeleton: the persist directory of
 // its newest edit, the document's sizes, the slide list with outline texts,
-// the notes of each slide, the picture store and the document properties.
-// Slides are read on demand.
+// the notes of each slide, the picture store, the headers-and-footers
+// settings and the document properties. Slides are read on demand.
 #pragma once
 
 #include <cstdint>
@@ -17,6 +17,7 @@
 #include "core/base/error.hpp"
 #include "core/model/content.hpp"
 #include "core/ppt/compound.hpp"
+#include "core/ppt/legacy_headers_footers.hpp"
 #include "core/ppt/legacy_properties.hpp"
 #include "core/ppt/legacy_records.hpp"
 
@@ -75,6 +76,13 @@ public:
     std::uint16_t first_slide_number() const { return first_slide_number_; }
     const std::optional<std::string>& slide_size_type() const { return slide_size_type_; }
     bool recovered() const { return recovered_; }
+    // The document's headers-and-footers settings for slides and for notes
+    // pages, which a page's own settings replace.
+    const std::optional<HeadersFooters>& slide_headers_footers() const { return slide_headers_footers_; }
+    const std::optional<HeadersFooters>& notes_headers_footers() const { return notes_headers_footers_; }
+    // By master slide id, the footer placeholders (as HeadersFooters flags)
+    // the master holds; a master left out may show any of them.
+    const std::unordered_map<std::uint32_t, std::uint16_t>& master_footers() const { return master_footers_; }
     // The compound file's document properties.
     const LegacyProperties& properties() const { return properties_; }
 
@@ -89,6 +97,9 @@ private:
     std::vector<std::uint32_t> read_document(const Rec& container);
     // Maps slide ids to the notes pages (persist ids) whose NotesAtom names them.
     void link_notes(std::span<const std::uint32_t> notes_ids);
+    // The footer placeholders of the master a slide names; all of them when
+    // the master is unknown.
+    std::uint16_t footers_of_master(std::optional<std::uint32_t> master_id) const;
 
     Bytes document_;
     Bytes pictures_;
@@ -101,6 +112,9 @@ private:
     std::uint16_t first_slide_number_ = 1;
     std::optional<std::string> slide_size_type_;
     bool recovered_ = false;
+    std::optional<HeadersFooters> slide_headers_footers_;
+    std::optional<HeadersFooters> notes_headers_footers_;
+    std::unordered_map<std::uint32_t, std::uint16_t> master_footers_;
     LegacyProperties properties_;
 };
 

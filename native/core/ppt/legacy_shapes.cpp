@@ -162,10 +162,11 @@ void apply_textbox(ByteView stream, const Rec& textbox, OutlineTexts& outline, S
     facts.paragraphs = parse_text_body(body);
 }
 
+// A field counts: the page fills in its text later.
 bool has_visible_text(const std::vector<Paragraph>& paragraphs) {
     for (const Paragraph& paragraph : paragraphs)
         for (const Run& run : paragraph.runs)
-            if (run.kind == RunKind::LineBreak || !run.text.empty()) return true;
+            if (run.kind != RunKind::Text || !run.text.empty()) return true;
     return false;
 }
 

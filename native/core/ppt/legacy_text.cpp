@@ -1,12 +1,14 @@
 // Text bodies of legacy decks: the first characters atom gives the text, the
 // first style atom (or, without one, the first master levels atom) gives each
-// character position its paragraph and character properties, and one walk
-// over the text splits it into paragraphs and runs.
+// character position its paragraph and character properties, the
+// meta-character atoms mark the "*"s that stand for fields, and one walk over
+// the text splits it into paragraphs and runs.
 #include "core/ppt/legacy_text.hpp"
 
 #include <algorithm>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "core/base/utf8.hpp"
 #include "core/ppt/record_types.hpp"
@@ -20,6 +22,7 @@ constexpr char32_t vertical_tab = 11;
 constexpr char32_t tab = 9;
 constexpr char32_t replacement_char = 0xFFFD;
 constexpr char32_t default_bullet = 0x2022;
+constexpr char32_t field_placeholder = '*';
 
 constexpr bool is_surrogate(char32_t unit) { return unit >= 0xD800 && unit <= 0xDFFF; }
 constexpr bool is_high_surrogate(char32_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
@@ -78,6 +81,9 @@ public:
     TextReader(ByteView data, bool utf16) : data_(data), unit_(utf16 ? 2 : 1) {}
 
     bool done() const { return data_.size() - pos_ < unit_; }
+    // Where the next code point starts, in units of the text (UTF-16 code
+    // units or bytes), as text positions count.
+    std::uint64_t unit_index() const { return pos_ / unit_; }
     char32_t next() {
         const char32_t unit = read_unit();
         if (unit_ == 1 || !is_surrogate(unit)) return unit;
@@ -254,6 +260,44 @@ void read_master_levels(AtomReader in, std::span<Position> positions) {
     }
 }
 
+// A meta-character atom: the text position of a "*" that stands for a field.
+struct FieldMark {
+    std::uint64_t position;
+    std::string_view type;
+};
+
+std::optional<std::string_view> meta_char_field(std::uint16_t record_type) {
+    switch (record_type) {
+        case rt_slide_number_meta_char_atom: return field_slide_number;
+        case rt_date_time_meta_char_atom:
+        case rt_generic_date_meta_char_atom:
+        case rt_rtf_date_time_meta_char_atom: return field_date;
+        case rt_header_meta_char_atom: return field_header;
+        case rt_footer_meta_char_atom: return field_footer;
+        default: return std::nullopt;
+    }
+}
+
+// The field marks in text order, asked about positions in increasing order
+// as the walk passes them; of two marks at one position the first counts.
+// Marks past the text are never asked about.
+class FieldMarks {
+public:
+    explicit FieldMarks(std::vector<FieldMark> marks) : marks_(std::move(marks)) {
+        std::ranges::stable_sort(marks_, {}, &FieldMark::position);
+    }
+
+    std::optional<std::string_view> at(std::uint64_t position) {
+        while (next_ < marks_.size() && marks_[next_].position < position) ++next_;
+        if (next_ < marks_.size() && marks_[next_].position == position) return marks_[next_].type;
+        return std::nullopt;
+    }
+
+private:
+    std::vector<FieldMark> marks_;
+    std::size_t next_ = 0;
+};
+
 constexpr bool is_kept(char32_t c) { return c == tab || (c >= 32 && !(c >= 127 && c <= 159)); }
 
 Bullet bullet_at(const Position& position) {
@@ -263,10 +307,17 @@ Bullet bullet_at(const Position& position) {
     return bullet;
 }
 
+void set_style(RunProps& props, const Position& position) {
+    props.bold = position.bold;
+    props.italic = position.italic;
+    props.underline = position.underline;
+}
+
 // Splits the text into paragraphs at carriage returns and into runs where
-// bold, italic or underline change; `positions` holds one more entry than the
-// text has code points, for the paragraph closed by the end.
-std::vector<Paragraph> assemble(TextReader text, std::span<const Position> positions) {
+// bold, italic or underline change or a field stands; `positions` holds one
+// more entry than the text has code points, for the paragraph closed by the
+// end.
+std::vector<Paragraph> assemble(TextReader text, std::span<const Position> positions, FieldMarks fields) {
     std::vector<Paragraph> paragraphs;
     Paragraph paragraph;
     Run run;  // the text gathered so far, with its bold, italic and underline
@@ -279,6 +330,7 @@ std::vector<Paragraph> assemble(TextReader text, std::span<const Position> posit
     };
     for (std::size_t at = 0; at < positions.size(); ++at) {
         const bool end = text.done();
+        const std::uint64_t unit = text.unit_index();
         const char32_t c = end ? carriage_return : text.next();
         if (!end) last = c;
         if (c == carriage_return) {
@@ -291,14 +343,18 @@ std::vector<Paragraph> assemble(TextReader text, std::span<const Position> posit
         } else if (c == vertical_tab) {
             flush();
             paragraph.runs.emplace_back().kind = RunKind::LineBreak;
+        } else if (const auto field = c == field_placeholder ? fields.at(unit) : std::nullopt) {
+            flush();
+            Run& added = paragraph.runs.emplace_back();
+            added.kind = RunKind::Field;
+            added.field_type = *field;
+            set_style(added.props, positions[at]);
         } else if (is_kept(c)) {
             const Position& position = positions[at];
             if (position.bold != run.props.bold || position.italic != run.props.italic ||
                 position.underline != run.props.underline)
                 flush();
-            run.props.bold = position.bold;
-            run.props.italic = position.italic;
-            run.props.underline = position.underline;
+            set_style(run.props, position);
             push_code_point(c, run.text);
         }
     }
@@ -314,7 +370,10 @@ std::vector<Paragraph> parse_text_body(std::span<const LegacyRecord> records) {
     const LegacyRecord* text_atom = nullptr;
     const LegacyRecord* style_atom = nullptr;
     const LegacyRecord* master_atom = nullptr;
+    std::vector<FieldMark> fields;
     for (const LegacyRecord& record : records) {
+        if (const auto field = meta_char_field(record.type); field && record.data.size() >= 4)
+            fields.push_back({le32(record.data.data()), *field});
         switch (record.type) {
         case rt_text_chars_atom:
         case rt_text_bytes_atom:
@@ -340,7 +399,31 @@ std::vector<Paragraph> parse_text_body(std::span<const LegacyRecord> records) {
     } else if (master_atom) {
         read_master_levels(AtomReader(master_atom->data), positions);
     }
-    return assemble(text, positions);
+    return assemble(text, positions, FieldMarks(std::move(fields)));
+}
+
+std::vector<Paragraph> plain_paragraphs(std::string_view text) {
+    std::vector<Paragraph> paragraphs;
+    if (text.empty()) return paragraphs;
+    Run run;
+    const auto close = [&] {
+        Paragraph& paragraph = paragraphs.emplace_back();
+        if (!run.text.empty()) paragraph.runs.push_back(std::move(run));
+        run = Run{};
+    };
+    for (std::size_t i = 0; i < text.size();) {
+        const auto [c, length] = decode_code_point(text, i);
+        i += length;
+        if (c == '\r' && i < text.size() && text[i] == '\n') ++i;
+        if (c == '\r' || c == '\n') {
+            close();
+            if (i == text.size()) return paragraphs;
+        } else if (is_kept(c)) {
+            push_code_point(c, run.text);
+        }
+    }
+    close();
+    return paragraphs;
 }
 
 }  // namespace velmora::core
