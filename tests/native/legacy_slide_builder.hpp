@@ -55,6 +55,7 @@ constexpr std::uint32_t connector = 0x100;
 constexpr std::uint16_t pib = 0x0104;
 constexpr std::uint16_t wz_name = 0x0380;
 constexpr std::uint16_t wz_description = 0x0381;
+constexpr std::uint16_t gtext_unicode = 0x00C0;
 constexpr std::uint16_t complex_bit = 0x8000;
 
 // HeadersFootersAtom flags and the CString instances of the container.

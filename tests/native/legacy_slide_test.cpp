@@ -220,6 +220,28 @@ TEST(LegacySlideShapes, FromTheirRecords) {
                  field_textbox(c, 4, "*", {{art::footer_meta_char_atom, 0}});
              });
          }, "4 'Shape 4' text:[]"},
+        // WordArt.
+        {"WordArt text, a paragraph per line", [](RecordStream& s) {
+             sp(s, 4, 0, [](RecordStream& c) { fopt(c, {{gtext_unicode, 0, utf16("Big\nWords\r\n")}}); });
+         }, "4 'Shape 4' text:[Big][Words]"},
+        {"WordArt over an empty text box", [](RecordStream& s) {
+             sp(s, 4, 0, [](RecordStream& c) {
+                 textbox(c, 0, "");
+                 fopt(c, {{gtext_unicode, 0, utf16("Art")}});
+             });
+         }, "4 'Shape 4' ph=title#0 text:[Art]"},
+        {"a text box with text wins over WordArt", [](RecordStream& s) {
+             sp(s, 4, 0, [](RecordStream& c) {
+                 fopt(c, {{gtext_unicode, 0, utf16("Art")}});
+                 textbox(c, 1, "Box");
+             });
+         }, "4 'Shape 4' text:[Box]"},
+        {"empty or simple WordArt text is none", [](RecordStream& s) {
+             sp(s, 4, 0, [](RecordStream& c) { fopt(c, {{gtext_unicode, 0, Bytes{}}, {gtext_unicode, 8}}); });
+         }, "4 'Shape 4' text:"},
+        {"WordArt text with a picture is text", [](RecordStream& s) {
+             sp(s, 4, 0, [](RecordStream& c) { fopt(c, {{pib, 2}, {gtext_unicode, 0, utf16("Art")}}); });
+         }, "4 'Shape 4' text:[Art]"},
         // Outline text references.
         {"outline text in range", [](RecordStream& s) {
              sp(s, 4, 0, [](RecordStream& c) { outline_ref(c, 0); });

@@ -70,18 +70,14 @@ TABLE_ORDER = Rule("table_order", "same paragraphs in another order (tables)")
 # placeholder atom (or the text type). The title text is among ours, or the
 # export has no title.
 TITLE_KIND = Rule("title_kind", "title placeholder chosen differently (no export title, or its text among ours)")
-# WordArt keeps its text in the gtextUNICODE property, not in a text box; the
-# legacy reader reads text boxes only.
-WORDART = Rule("wordart", "LibreOffice shows WordArt text")
 SLIDE_RULES = [BLANK_PARAGRAPHS, SLIDE_NUMBER_FIELD, BREAK_AT_END, SYMBOL_FONT, MASTER_TEXT, TABLE_ORDER, TITLE_KIND,
-               AUTOMATIC_DATE, TITLE_MASTER_FOOTERS, WORDART]
+               AUTOMATIC_DATE, TITLE_MASTER_FOOTERS]
 # Slides whose difference a rule explains but the texts alone cannot show.
 KNOWN_SLIDES = {
     ("poi/clusterfuzz-testcase-minimized-POIHSLFFuzzer-4630915954114560.ppt", 0): AUTOMATIC_DATE,
     ("poi/headers_footers.ppt", 0): AUTOMATIC_DATE,
     ("poi/PictureTypeZero.ppt", 0): TITLE_MASTER_FOOTERS,
     ("poi/alterman_security.ppt", 0): TITLE_MASTER_FOOTERS,
-    ("poi/bug60345_Jankovic_final_Retreat_2002.ppt", 14): WORDART,
 }
 # Field placeholders the export writes for master date and footer placeholders.
 MASTER_FIELDS = {"<footer>", "<date/time>", "<header>"}

@@ -18,6 +18,7 @@ constexpr std::uint32_t fsp_ole_shape = 0x10;
 constexpr std::uint32_t fsp_connector = 0x100;
 
 // Property ids.
+constexpr std::uint16_t prop_gtext_unicode = 0x00C0;
 constexpr std::uint16_t prop_pib = 0x0104;
 constexpr std::uint16_t prop_name = 0x0380;
 constexpr std::uint16_t prop_description = 0x0381;
@@ -25,7 +26,8 @@ constexpr std::uint16_t prop_description = 0x0381;
 // Text types of the TextHeaderAtom.
 constexpr std::int64_t tx_type_title = 0;
 constexpr std::int64_t tx_type_center_title = 6;
-constexpr std::int64_t tx_type_cut_off = 4;
+constexpr std::int64_t tx_type_other = 4;
+constexpr std::int64_t tx_type_cut_off = tx_type_other;
 
 constexpr std::uint64_t budget_slack = 4096;
 
@@ -71,6 +73,7 @@ struct SpFacts {
     std::optional<std::uint32_t> pib;
     std::optional<std::int64_t> text_type;
     std::vector<Paragraph> paragraphs;
+    std::optional<std::string> wordart;  // gtextUNICODE: the text of a WordArt shape
 };
 
 struct Property {
@@ -103,6 +106,8 @@ void apply_properties(ByteView data, std::uint16_t count, SpFacts& facts) {
     for (const Property& property : properties(data, count)) {
         if (property.id == prop_pib && !property.complex) {
             facts.pib = property.op;
+        } else if (property.id == prop_gtext_unicode && property.complex && property.data) {
+            facts.wordart = utf16_string(*property.data);
         } else if (property.id == prop_name && property.complex && property.data) {
             facts.shape.name = utf16_string(*property.data);
         } else if (property.id == prop_description) {
@@ -208,10 +213,14 @@ std::optional<Shape> sp_shape(ByteView stream, const Rec& container, OutlineText
         }
     }
     // Text without a placeholder atom makes a title of its title types.
-
     if (!facts.shape.placeholder && facts.text_type) {
         if (*facts.text_type == tx_type_title) facts.shape.placeholder = PlaceholderKind::Title;
         if (*facts.text_type == tx_type_center_title) facts.shape.placeholder = PlaceholderKind::CtrTitle;
+    }
+    // WordArt keeps its text in a property, not in a text box.
+    if (facts.wordart && !facts.wordart->empty() && !(facts.text_type && has_visible_text(facts.paragraphs))) {
+        facts.paragraphs = plain_paragraphs(*facts.wordart);
+        facts.text_type = tx_type_other;
     }
     facts.shape.content = content_of(facts);
     return std::move(facts.shape);
