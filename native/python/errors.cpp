@@ -32,13 +32,13 @@ constexpr std::size_t opening_error_count = std::size(opening_errors);
 
 // The subclass's `__str__` is the plain exception's, so that the message
 // stays the one text it was raised with while `filename` and `errno` are set.
-PyObject* create_opening_type(const OpeningError& spec) {
-    Ref base = Ref::steal(Py_BuildValue("(OO)", pptx_error(), *spec.builtin));
+PyObject* create_opening_type(const OpeningError& opening) {
+    Ref base = Ref::steal(Py_BuildValue("(OO)", pptx_error(), *opening.builtin));
     Ref str = Ref::steal(PyObject_GetAttrString(PyExc_BaseException, "__str__"));
     Ref dict = Ref::steal(PyDict_New());
     if (!base || !str || !dict || PyDict_SetItemString(dict.get(), "__str__", str.get()) != 0) return nullptr;
-    const std::string name = std::string("velmora.") + spec.name;
-    return PyErr_NewExceptionWithDoc(name.c_str(), spec.doc, base.get(), dict.get());
+    const std::string name = std::string("velmora.") + opening.name;
+    return PyErr_NewExceptionWithDoc(name.c_str(), opening.doc, base.get(), dict.get());
 }
 
 PyObject* opening_type(std::size_t index) {
