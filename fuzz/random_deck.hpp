@@ -1,7 +1,13 @@
 // Random deck models for the writer's harnesses: random slide sizes, type
-// scales, texts, tables (ragged and empty ones too), picture headers of
-// every format or random bytes, nested columns, fixed tables, notes and
-// backgrounds.
+// scales, typefaces, colours, texts, tables (ragged and empty ones too),
+// picture headers of every format or random bytes, nested columns, fixed
+// shapes, notes, backgrounds, embedded font files and document properties.
+//
+// FuzzedDataProvider takes numbers from the end of the input and bytes from
+// its front, so choices and counts sit at the end while literal texts,
+// typefaces, picture bytes and font files sit at the front, where dictionary
+// words land in texts. fuzz/write_seeds.py encodes decks the same way; a
+// change to the order of consumption here changes it there too.
 #pragma once
 
 #include <fuzzer/FuzzedDataProvider.h>
@@ -14,42 +20,76 @@
 
 namespace velmora::write::fuzzing {
 
+// Long enough for a word wider than any slide, short enough for many texts.
+inline constexpr std::size_t longest_literal = 4096;
+// Larger than the small test fonts, which fuzz_font covers in depth.
+inline constexpr std::size_t largest_font_file = 4096;
 
-// Texts from pieces that exercise the line counter: words, spaces, tabs and
-// line feeds, a no-break space, accented, CJK and Hangul letters, a stray byte.
+// Bytes from the front up to a backslash and any other byte; "\\" stands
+// for one backslash.
+inline std::string literal(FuzzedDataProvider& in) { return in.ConsumeRandomLengthString(longest_literal); }
+
+// Texts from pieces that exercise the line counter and XML escaping: words,
+// spaces, tabs and line breaks, a no-break space, accented, CJK, Hangul,
+// Arabic and astral letters, markup characters, characters XML cannot hold,
+// a stray byte; the piece after the last is a literal from the front.
 inline std::string text(FuzzedDataProvider& in) {
     static const char* const pieces[] = {"word", " ", "\t", "\n", "\xC2\xA0", "\xC3\xA9", "\xE4\xB8\xAD",
-                                         "\xEA\xB0\x80", "\xFF", "W", "iiii", "."};
+                                         "\xEA\xB0\x80", "\xFF", "W", "iiii", ".", "\xD8\xB3\xD9\x84\xD8\xA7\xD9\x85",
+                                         "\xF0\x9F\x98\x80", "<&>\"'", "\r", "\x01", "\xEF\xBF\xBE", "\xED\xA0\x80"};
     std::string out;
     const std::size_t count = in.ConsumeIntegralInRange<std::size_t>(0, 24);
     for (std::size_t i = 0; i < count; ++i) {
-        out += pieces[in.ConsumeIntegralInRange<std::size_t>(0, std::size(pieces) - 1)];
+        const std::size_t piece = in.ConsumeIntegralInRange<std::size_t>(0, std::size(pieces));
+        out += piece < std::size(pieces) ? std::string(pieces[piece]) : literal(in);
         if (in.ConsumeBool()) out += std::string(in.ConsumeIntegralInRange<std::size_t>(0, 200), 'm');
     }
     return out;
+}
+
+// A typeface of each metric family, or a literal name from the front.
+inline std::string typeface(FuzzedDataProvider& in) {
+    static const char* const names[] = {"Calibri", "Carlito", "Cambria", "Caladea", "Arial",
+                                        "Georgia", "Gelasio", "Times New Roman", "Consolas", "Courier New",
+                                        "Menlo", "Noto Serif", "Noto Sans"};
+    const std::size_t name = in.ConsumeIntegralInRange<std::size_t>(0, std::size(names));
+    return name < std::size(names) ? names[name] : literal(in);
+}
+
+inline Color color(FuzzedDataProvider& in) {
+    if (in.ConsumeBool()) return SchemeColor{static_cast<SchemeColor::Slot>(in.ConsumeIntegralInRange(0, 11))};
+    const std::uint8_t red = in.ConsumeIntegral<std::uint8_t>(), green = in.ConsumeIntegral<std::uint8_t>();
+    return Rgb{red, green, in.ConsumeIntegral<std::uint8_t>()};
 }
 
 inline std::uint32_t points(FuzzedDataProvider& in) {
     return in.ConsumeBool() ? in.ConsumeIntegralInRange<std::uint32_t>(0, 120) : in.ConsumeIntegral<std::uint32_t>();
 }
 
+inline Run run(FuzzedDataProvider& in) {
+    Run out;
+    out.text = text(in);
+    out.bold = in.ConsumeBool();
+    out.italic = in.ConsumeBool();
+    out.underline = in.ConsumeBool();
+    out.strike = in.ConsumeBool();
+    if (in.ConsumeBool()) out.size = points(in);
+    if (in.ConsumeBool()) out.font = typeface(in);
+    if (in.ConsumeBool()) out.link = in.ConsumeBool() ? "https://example.com/" : text(in);
+    if (in.ConsumeBool()) out.color = color(in);
+    return out;
+}
+
 inline std::vector<Paragraph> paragraphs(FuzzedDataProvider& in, std::size_t most) {
-    static const char* const fonts[] = {"Calibri", "Georgia", "Consolas", "Times New Roman", "Arial", "Cambria"};
     std::vector<Paragraph> out(in.ConsumeIntegralInRange<std::size_t>(0, most));
     for (Paragraph& paragraph : out) {
         paragraph.level = in.ConsumeIntegral<std::uint8_t>();
         paragraph.bullet = in.ConsumeBool();
+        paragraph.align = static_cast<Align>(in.ConsumeIntegralInRange(0, 3));
         if (in.ConsumeBool()) paragraph.space_before = points(in);
         if (in.ConsumeBool()) paragraph.space_after = points(in);
         paragraph.runs.resize(in.ConsumeIntegralInRange<std::size_t>(0, 3));
-        for (Run& run : paragraph.runs) {
-            run.text = text(in);
-            run.bold = in.ConsumeBool();
-            if (in.ConsumeBool()) run.size = points(in);
-            if (in.ConsumeBool()) run.font = fonts[in.ConsumeIntegralInRange<std::size_t>(0, std::size(fonts) - 1)];
-            if (in.ConsumeBool()) run.link = in.ConsumeBool() ? "https://example.com/" : text(in);
-            if (in.ConsumeBool()) run.color = SchemeColor{static_cast<SchemeColor::Slot>(in.ConsumeIntegralInRange(0, 11))};
-        }
+        for (Run& each : paragraph.runs) each = run(in);
     }
     return out;
 }
@@ -70,8 +110,11 @@ inline SharedBytes picture(FuzzedDataProvider& in) {
     const auto be = [](std::vector<std::uint8_t>& b, std::uint32_t v) {
         for (int shift = 24; shift >= 0; shift -= 8) b.push_back(static_cast<std::uint8_t>(v >> shift));
     };
+    const auto le = [](std::vector<std::uint8_t>& b, std::uint32_t v, int bytes) {
+        for (int shift = 0; shift < 8 * bytes; shift += 8) b.push_back(static_cast<std::uint8_t>(v >> shift));
+    };
     std::vector<std::uint8_t> bytes;
-    switch (in.ConsumeIntegralInRange(0, 3)) {
+    switch (in.ConsumeIntegralInRange(0, 5)) {
         case 0:
             bytes = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0, 0, 0, 13, 'I', 'H', 'D', 'R'};
             be(bytes, w);
@@ -85,19 +128,40 @@ inline SharedBytes picture(FuzzedDataProvider& in) {
         case 2:
             bytes = {'B', 'M'};
             bytes.resize(18);
-            for (const std::uint32_t v : {w, h}) {
-                for (int shift = 0; shift < 32; shift += 8) bytes.push_back(static_cast<std::uint8_t>(v >> shift));
-            }
+            le(bytes, w, 4);
+            le(bytes, h, 4);
             break;
-        default: bytes = in.ConsumeBytes<std::uint8_t>(in.ConsumeIntegralInRange<std::size_t>(0, 32));
+        case 3:
+            bytes = {'G', 'I', 'F', '8', '9', 'a'};
+            le(bytes, w, 2);
+            le(bytes, h, 2);
+            break;
+        case 4: bytes = {'I', 'I', 0x2A, 0}; break;  // sizes unknown: laid out at 4:3
+        default: bytes = in.ConsumeBytes<std::uint8_t>(in.ConsumeIntegralInRange<std::size_t>(0, 64));
     }
     return SharedBytes(std::move(bytes));
 }
 
+inline std::optional<std::string> description(FuzzedDataProvider& in) {
+    if (in.ConsumeBool()) return text(in);
+    return std::nullopt;
+}
+
 inline Background background(FuzzedDataProvider& in) {
-    switch (in.ConsumeIntegralInRange(0, 2)) {
-        case 0: return {Background::Solid{Rgb{1, 2, 3}}};
-        case 1: return Background::linear(SchemeColor{SchemeColor::accent2}, Rgb{9, 9, 9}, in.ConsumeIntegral<std::uint16_t>());
+    switch (in.ConsumeIntegralInRange(0, 3)) {
+        case 0: return {Background::Solid{color(in)}};
+        case 1: {
+            const Color start = color(in), end = color(in);
+            return Background::linear(start, end, in.ConsumeIntegral<std::uint16_t>());
+        }
+        case 2: {
+            std::vector<Background::Stop> stops(in.ConsumeIntegralInRange<std::size_t>(0, 4));
+            for (Background::Stop& stop : stops) {
+                stop.percent = in.ConsumeIntegral<std::uint8_t>();
+                stop.color = color(in);
+            }
+            return Background::gradient(std::move(stops), in.ConsumeIntegral<std::uint16_t>());
+        }
         default: return {Background::Picture{picture(in)}};
     }
 }
@@ -105,8 +169,14 @@ inline Background background(FuzzedDataProvider& in) {
 inline Block block(FuzzedDataProvider& in, int depth) {
     switch (in.ConsumeIntegralInRange(0, depth < 6 ? 3 : 2)) {
         case 0: return {paragraphs(in, 12)};
-        case 1: return {Picture{picture(in), {}}};
-        case 2: return {Table{rows(in), in.ConsumeBool()}};
+        case 1: {
+            SharedBytes data = picture(in);
+            return {Picture{std::move(data), description(in)}};
+        }
+        case 2: {
+            Rows cells = rows(in);
+            return {Table{std::move(cells), in.ConsumeBool()}};
+        }
         default: {
             Block::Columns columns;
             columns.blocks.resize(in.ConsumeIntegralInRange<std::size_t>(0, 4));
@@ -130,22 +200,56 @@ inline Slide slide(FuzzedDataProvider& in) {
     for (Block& each : out.blocks) each = block(in, 0);
     if (in.ConsumeBool()) out.shapes.push_back({Shape::Table{{0, 0, 914400, 914400}, rows(in), true}});
     if (in.ConsumeBool()) out.shapes.push_back({Shape::TextBox{{0, 0, 914400, 914400}, paragraphs(in, 4)}});
-    if (in.ConsumeBool()) out.picture(picture(in), {0, 0, 914400, 914400});
+    if (in.ConsumeBool()) {
+        out.picture(picture(in), {0, 0, 914400, 914400});
+        std::get<Shape::Picture>(out.shapes.back().content).description = description(in);
+    }
+    return out;
+}
+
+inline Theme theme(FuzzedDataProvider& in) {
+    Theme out = in.ConsumeBool() ? *Theme::preset(Theme::presets()[in.ConsumeIntegralInRange<std::size_t>(0, 11)])
+                                 : Theme("custom");
+    if (in.ConsumeBool()) out.inverted = !out.inverted;
+    if (in.ConsumeBool()) out.background = background(in);
+    const std::size_t layout_backgrounds = in.ConsumeIntegralInRange<std::size_t>(0, 4);
+    for (std::size_t i = 0; i < layout_backgrounds; ++i) {
+        const auto layout = static_cast<Layout>(in.ConsumeIntegralInRange(0, 3));
+        Background fill = background(in);
+        out.layout_background(layout, std::move(fill), in.ConsumeBool());
+    }
+    for (std::uint32_t* scale : {&out.display, &out.title, &out.subtitle, &out.body, &out.table, &out.minimum}) {
+        if (in.ConsumeBool()) *scale = points(in);
+    }
+    if (in.ConsumeBool()) {
+        std::string major = typeface(in);
+        out.fonts(std::move(major), typeface(in));
+    }
+    const std::size_t font_files = in.ConsumeIntegralInRange<std::size_t>(0, 2);
+    for (std::size_t i = 0; i < font_files; ++i) {
+        out.embed_fonts.emplace_back(
+            in.ConsumeBytes<std::uint8_t>(in.ConsumeIntegralInRange<std::size_t>(0, largest_font_file)));
+    }
+    return out;
+}
+
+inline Metadata metadata(FuzzedDataProvider& in) {
+    Metadata out;
+    for (std::optional<std::string>* field : {&out.title, &out.subject, &out.keywords}) {
+        if (in.ConsumeBool()) *field = text(in);
+    }
+    if (in.ConsumeBool()) out.creator = text(in);
+    if (in.ConsumeBool()) out.timestamp = literal(in);
     return out;
 }
 
 inline Presentation random_deck(FuzzedDataProvider& in) {
     Presentation deck;
-    if (in.ConsumeBool()) deck.theme = *Theme::preset(Theme::presets()[in.ConsumeIntegralInRange<std::size_t>(0, 11)]);
-    if (in.ConsumeBool()) deck.theme.layout_background(Layout::title, background(in), in.ConsumeBool());
+    deck.theme = theme(in);
+    deck.metadata = metadata(in);
     deck.size = in.ConsumeBool() ? SlideSize{in.ConsumeIntegralInRange<Emu>(900000, 52000000),
                                              in.ConsumeIntegralInRange<Emu>(900000, 52000000)}
                                  : SlideSize{};
-    for (std::uint32_t* scale : {&deck.theme.display, &deck.theme.title, &deck.theme.body, &deck.theme.table,
-                                 &deck.theme.minimum}) {
-        if (in.ConsumeBool()) *scale = points(in);
-    }
-    if (in.ConsumeBool()) deck.theme.fonts("Georgia", "Consolas");
     deck.slides.resize(in.ConsumeIntegralInRange<std::size_t>(0, 4));
     for (Slide& each : deck.slides) each = slide(in);
     return deck;
