@@ -12,18 +12,13 @@
 #include <limits>
 
 #include "core/archive/crc32.hpp"
-#include "core/base/bytes.hpp"
 #include "write/model.hpp"
 #include "write/package_parts.hpp"
+#include "write/zip_headers.hpp"
 
 namespace velmora::write {
 
 namespace {
-
-constexpr std::uint16_t version_needed = 20;
-constexpr std::uint16_t dos_date_1980 = 33;
-constexpr std::uint16_t deflated = 8;
-constexpr std::uint64_t largest_32 = std::numeric_limits<std::uint32_t>::max();
 
 // Raw DEFLATE at level 6 with a 32 KiB window. One stream, reset between
 // parts, and one output buffer serve a whole archive: setting up a stream
@@ -38,21 +33,27 @@ public:
     Deflater(const Deflater&) = delete;
     Deflater& operator=(const Deflater&) = delete;
 
-    // The deflated bytes, valid until the next call. Parts are below 4 GiB
-    // (checked before), so the input goes in at once; the buffer holds
-    // zlib's bound for it, handed over in pieces a 32-bit count can give.
+    // The deflated bytes, valid until the next call. The buffer holds
+    // zlib's bound for the whole input; input and output are handed over in
+    // pieces a 32-bit count can give, so parts of 4 GiB and more go too.
     Result<std::span<const std::uint8_t>> deflate_raw(std::span<const std::uint8_t> data) {
         if (!ready_ || deflateReset(&stream_) != Z_OK) return fail(Error::io("corrupt deflate stream"));
         buffer_.resize(std::max<std::size_t>(buffer_.size(), deflateBound(&stream_, data.size())));
-        stream_.next_in = const_cast<Bytef*>(data.data());
-        stream_.avail_in = static_cast<uInt>(data.size());
+        constexpr std::size_t largest_piece = std::numeric_limits<uInt>::max();
+        std::size_t consumed = 0;
         std::size_t produced = 0;
         int status = Z_OK;
         while (status == Z_OK) {
-            const std::size_t room = std::min<std::size_t>(buffer_.size() - produced, std::numeric_limits<uInt>::max());
+            if (stream_.avail_in == 0) {
+                const std::size_t piece = std::min(data.size() - consumed, largest_piece);
+                stream_.next_in = const_cast<Bytef*>(data.data() + consumed);
+                stream_.avail_in = static_cast<uInt>(piece);
+                consumed += piece;
+            }
+            const std::size_t room = std::min(buffer_.size() - produced, largest_piece);
             stream_.next_out = buffer_.data() + produced;
             stream_.avail_out = static_cast<uInt>(room);
-            status = deflate(&stream_, Z_FINISH);
+            status = deflate(&stream_, consumed == data.size() ? Z_FINISH : Z_NO_FLUSH);
             produced += room - stream_.avail_out;
         }
         if (status != Z_STREAM_END) return fail(Error::io("corrupt deflate stream"));
@@ -64,29 +65,6 @@ private:
     bool ready_;
     std::vector<std::uint8_t> buffer_;
 };
-
-struct Entry {
-    const PartOut* part;
-    std::uint32_t crc;
-    std::uint64_t compressed;
-    std::uint64_t offset;
-};
-
-void header_fields(std::vector<std::uint8_t>& out, const Entry& entry) {
-    core::append_le16(out, 0);  // flags
-    core::append_le16(out, entry.part->compress ? deflated : 0);
-    core::append_le16(out, 0);  // time
-    core::append_le16(out, dos_date_1980);
-    core::append_le32(out, entry.crc);
-    core::append_le32(out, entry.compressed);
-    core::append_le32(out, entry.part->bytes.size());
-    core::append_le16(out, entry.part->name.size());
-    core::append_le16(out, 0);  // extra field
-}
-
-Error too_large(std::string_view what) {
-    return Error::invalid("the deck is too large for a ZIP archive without Zip64: " + std::string(what));
-}
 
 std::string system_error(int errnum) {
     char buffer[256];
@@ -106,55 +84,28 @@ std::size_t expected_size(std::span<const PartOut> parts) {
 }  // namespace
 
 Result<std::vector<std::uint8_t>> write_archive(std::span<const PartOut> parts) {
-    if (parts.size() > 0xFFFF) return fail(too_large("more than 65,535 parts"));
     std::vector<std::uint8_t> out;
     out.reserve(expected_size(parts));
-    std::vector<Entry> entries;
+    std::vector<zip::EntryRecord> entries;
     entries.reserve(parts.size());
     Deflater deflater;
     for (const PartOut& part : parts) {
-        if (part.bytes.size() > largest_32) return fail(too_large("a part or an offset of 4 GiB"));
-        Entry entry{&part, core::crc32(part.bytes), part.bytes.size(), out.size()};
+        zip::EntryRecord entry{part.name, core::crc32(part.bytes), part.bytes.size(), part.bytes.size(), out.size(),
+                               part.compress};
         std::span<const std::uint8_t> data = part.bytes;
         if (part.compress) {
             auto packed = deflater.deflate_raw(part.bytes);
             if (!packed) return std::unexpected(std::move(packed.error()));
             data = *packed;
-            entry.compressed = data.size();
+            entry.compressed_size = data.size();
         }
-        if (entry.compressed > largest_32 || entry.offset > largest_32) {
-            return fail(too_large("a part or an offset of 4 GiB"));
-        }
-        core::append_le32(out, 0x04034B50);
-        core::append_le16(out, version_needed);
-        header_fields(out, entry);
-        out.insert(out.end(), part.name.begin(), part.name.end());
+        zip::append_local_header(out, entry);
         out.insert(out.end(), data.begin(), data.end());
         entries.push_back(entry);
     }
     const std::uint64_t directory = out.size();
-    for (const Entry& entry : entries) {
-        core::append_le32(out, 0x02014B50);
-        core::append_le16(out, version_needed);  // made by
-        core::append_le16(out, version_needed);
-        header_fields(out, entry);
-        core::append_le16(out, 0);  // comment
-        core::append_le16(out, 0);  // disk
-        core::append_le16(out, 0);  // internal attributes
-        core::append_le32(out, 0);  // external attributes
-        core::append_le32(out, entry.offset);
-        out.insert(out.end(), entry.part->name.begin(), entry.part->name.end());
-    }
-    const std::uint64_t directory_size = out.size() - directory;
-    if (directory > largest_32 || directory_size > largest_32) return fail(too_large("a directory past 4 GiB"));
-    core::append_le32(out, 0x06054B50);
-    core::append_le16(out, 0);
-    core::append_le16(out, 0);
-    core::append_le16(out, entries.size());
-    core::append_le16(out, entries.size());
-    core::append_le32(out, directory_size);
-    core::append_le32(out, directory);
-    core::append_le16(out, 0);
+    for (const zip::EntryRecord& entry : entries) zip::append_central_header(out, entry);
+    zip::append_end_records(out, entries.size(), directory, out.size() - directory);
     return out;
 }
 

@@ -14,8 +14,8 @@
 namespace velmora::write {
 
 // The archive of `parts` in their order: XML, relationship and font parts
-// deflated, media stored. Refuses what needs Zip64: more than 65,535 parts,
-// or a size or offset of 4 GiB.
+// deflated, media stored. Zip64 records appear only when the archive has
+// 65,535 parts or more, or a size or offset of 4 GiB or more.
 Result<std::vector<std::uint8_t>> write_archive(std::span<const PartOut> parts);
 
 // Writes `bytes` to a temporary file beside `path` and renames it into

@@ -1,5 +1,6 @@
 // The ZIP archive of a deck's parts, read back field by field and inflated
-// with zlib, and saving to files through a temporary file beside the target.
+// with zlib, Zip64 end records once the parts are too many for the classic
+// one, and saving to files through a temporary file beside the target.
 #include <gtest/gtest.h>
 #include <zlib.h>
 
@@ -9,11 +10,14 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "core/archive/source.hpp"
+#include "core/archive/zip.hpp"
 #include "core/opc/package.hpp"
 #include "write/package_parts.hpp"
 #include "write/package_writer.hpp"
@@ -185,22 +189,38 @@ TEST(WriteArchive, TheProjectReaderOpensItWithoutDefects) {
     }
 }
 
-TEST(WriteArchive, EntryCountLimitWithoutZip64) {
-    std::vector<PartOut> parts(65535);
-    for (std::size_t i = 0; i < parts.size(); ++i) parts[i] = {"p/" + std::to_string(i), {}, false};
-    const auto largest = write_archive(parts);
-    ASSERT_TRUE(largest.has_value()) << largest.error().to_string();
-    const std::size_t end = largest->size() - 22;
-    EXPECT_EQ(u32(*largest, end), 0x06054B50u);
-    EXPECT_EQ(u16(*largest, end + 8), 0xFFFFu);
-    EXPECT_EQ(u16(*largest, end + 10), 0xFFFFu);
+TEST(WriteArchive, Zip64EndRecordsFromTheCountTheEndRecordCannotHold) {
+    // 65,535 is the end record's marker for "see the Zip64 record", so that count needs one already;
+    // the counts below it, none (WriteZipHeaders).
+    for (const std::size_t count : {65535, 65536}) {
+        SCOPED_TRACE(count);
+        std::vector<PartOut> parts(count);
+        for (std::size_t i = 0; i < count; ++i) parts[i] = {"p/" + std::to_string(i), ascii(std::to_string(i)), false};
+        const auto zip = write_archive(parts);
+        ASSERT_TRUE(zip.has_value()) << zip.error().to_string();
+        const std::size_t end = zip->size() - 22;
+        EXPECT_EQ(u32(*zip, end), 0x06054B50u);
+        EXPECT_EQ(u16(*zip, end + 10), 0xFFFFu) << "the classic count holds its marker";
+        EXPECT_EQ(u32(*zip, end - 20), 0x07064B50u) << "the Zip64 locator before the end record";
 
-    parts.push_back({"one/too/many", ascii("x"), true});
-    const auto refused = write_archive(parts);
-    ASSERT_FALSE(refused.has_value());
-    EXPECT_EQ(refused.error().kind(), Error::Kind::Invalid);
-    EXPECT_TRUE(refused.error().to_string().starts_with("the deck is too large for a ZIP archive without Zip64"))
-        << refused.error().to_string();
+        const auto archive = core::Archive::open(std::make_shared<core::MemorySource>(*zip));
+        ASSERT_TRUE(archive.has_value()) << archive.error().to_string();
+        EXPECT_TRUE(archive->zip64());
+        EXPECT_FALSE(archive->directory_incomplete());
+        EXPECT_EQ(archive->shift(), 0);
+        EXPECT_EQ(archive->unaccounted_bytes(), 0u);
+        std::vector<std::string> names;
+        for (const core::Entry& entry : archive->entries()) names.push_back(entry.name);
+        std::vector<std::string> expected;
+        for (const PartOut& part : parts) expected.push_back(part.name);
+        EXPECT_EQ(names, expected);
+        // Every offset and size fits: the entries themselves stay classic.
+        const auto zip64_entry = [](const core::Entry& e) { return e.version_needed != 20 || !e.extra_ids.empty(); };
+        EXPECT_EQ(std::ranges::count_if(archive->entries(), zip64_entry), 0);
+        Bytes last;
+        ASSERT_TRUE(archive->read(archive->entries().back(), last).has_value());
+        EXPECT_EQ(last, parts.back().bytes);
+    }
 }
 
 // ---------------------------------------------------------------- whole decks

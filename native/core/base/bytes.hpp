@@ -38,6 +38,11 @@ inline void append_le32(Bytes& out, std::uint64_t value) {
     append_le16(out, value >> 16);
 }
 
+inline void append_le64(Bytes& out, std::uint64_t value) {
+    append_le32(out, value);
+    append_le32(out, value >> 32);
+}
+
 inline std::string_view as_chars(ByteView bytes) {
     return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
 }
