@@ -411,17 +411,49 @@ def test_picture_data_takes_bytes_like_values_and_sequences_of_ints(convert):
     assert parts_of(data)["ppt/media/image1.png"] == PNG
 
 
-@pytest.mark.parametrize("call", [
-    lambda text: Run(text),
-    lambda text: Slide(text),
-    lambda text: Slide(notes=text),
-    lambda text: Slide().bullet(text),
-    lambda text: Picture(PNG, description=text),
-    lambda text: Theme(major_font=text),
+# (entry point, the argument it names, a call given the text in that argument)
+SURROGATE_TAKERS = [
+    ("from_markdown", "markdown", lambda text: write.from_markdown(text)),
+    ("deck title", "title", lambda text: Presentation(title=text)),
+    ("deck creator", "creator", lambda text: Presentation(creator=text)),
+    ("deck keywords", "keywords", lambda text: Presentation(keywords=text)),
+    ("deck font", "font", lambda text: Presentation(font=text)),
+    ("slide title", "title", lambda text: Slide(text)),
+    ("slide subtitle", "subtitle", lambda text: Slide(subtitle=text)),
+    ("slide notes", "notes", lambda text: Slide(notes=text)),
+    ("bullet", "text", lambda text: Slide().bullet(text)),
+    ("paragraph item", "text", lambda text: Slide().paragraph(["plain", Run("run"), text])),
+    ("text box line", "text", lambda text: Slide().text_box(0, 0, 1, 1, ["plain", text])),
+    ("table cell", "a cell", lambda text: Slide().table([["a", "b"], ["c", text]])),
+    ("Table cell", "a cell", lambda text: Table([[text]])),
+    ("picture description", "description", lambda text: Slide().picture(PNG, description=text)),
+    ("bullet color", "color", lambda text: Slide().bullet("x", color=text)),
+    ("Run", "text", lambda text: Run(text)),
+    ("Run link", "link", lambda text: Run("x", link=text)),
+    ("Paragraph", "text", lambda text: Paragraph(text)),
+    ("Theme name", "name", lambda text: Theme(text)),
+    ("Theme major font", "major_font", lambda text: Theme(major_font=text)),
+    ("Theme color slot", "a key", lambda text: Theme(colors={text: "#000000"})),
+]
+
+
+@pytest.mark.parametrize("argument, call", [pytest.param(argument, call, id=entry)
+                                            for entry, argument, call in SURROGATE_TAKERS])
+def test_a_lone_surrogate_is_refused_naming_the_argument(argument, call):
+    with pytest.raises(ValueError) as raised:
+        call("ab\ud800c")
+    assert type(raised.value) is ValueError, "not UnicodeEncodeError, a ValueError too"
+    assert str(raised.value) == f"{argument} contains a lone surrogate at position 2"
+
+
+@pytest.mark.parametrize("text, position", [
+    ("\udc00", 0),
+    ("\U0001F600\udfff", 1),  # a code point of the str, however many UTF-16 units it takes
+    ("ok\ud83d\ude00", 2),  # a pair of surrogates in a str is two lone ones
 ])
-def test_a_lone_surrogate_is_refused_as_text(call):
-    with pytest.raises(UnicodeEncodeError):
-        call("a\ud800")
+def test_a_lone_surrogate_position_is_its_index_in_the_str(text, position):
+    with pytest.raises(ValueError, match=f"^notes contains a lone surrogate at position {position}$"):
+        Slide(notes=text)
 
 
 # ---------------------------------------------------------------------------

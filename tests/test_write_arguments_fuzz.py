@@ -1,7 +1,7 @@
 """Arbitrary Python values thrown at every writing call: each call either
-works or raises the error a caller can handle (ValueError, TypeError, or
-UnicodeEncodeError for lone surrogates) with an error set properly, and a
-deck built from whatever was accepted writes or fails with PptxError."""
+works or raises the error a caller can handle (ValueError, lone surrogates
+included, or TypeError) with an error set properly, and a deck built from
+whatever was accepted writes or fails with PptxError."""
 
 import math
 
@@ -13,7 +13,7 @@ from hypothesis import given, settings, strategies as st  # noqa: E402
 import velmora  # noqa: E402
 from velmora import write  # noqa: E402
 
-HANDLED = (ValueError, TypeError, UnicodeEncodeError)
+HANDLED = (ValueError, TypeError)
 PNG_HEADER = b"\x89PNG\r\n\x1a\n\x00\x00\x00\rIHDR\x00\x00\x00\x02\x00\x00\x00\x01\x08\x02\x00\x00\x00"
 
 scalars = st.one_of(

@@ -47,6 +47,8 @@ std::optional<std::uint8_t> level(PyObject* value);
 Optional<std::uint32_t> spacing(PyObject* value, const char* name);
 // Any integer, as degrees below 360.
 std::optional<std::uint32_t> angle(PyObject* value);
+// A str as UTF-8: TypeError for anything else, ValueError "`name` contains
+// a lone surrogate at position N" for a str UTF-8 cannot hold.
 std::optional<std::string> text(PyObject* value, const char* name);
 Optional<std::string> optional_text(PyObject* value, const char* name);
 std::optional<write::SharedBytes> data(PyObject* value, const char* name);
