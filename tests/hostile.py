@@ -1,6 +1,7 @@
-"""Hostile packages built small: decompression bombs and part names with
-very many segments. Shared by the tests and the archive benchmark."""
+"""Hostile packages built small: decompression bombs (built once a process),
+part names with very many segments and slide lists repeating a slide. Shared by the tests and the archive benchmark."""
 
+import functools
 import struct
 import zlib
 
@@ -60,11 +61,13 @@ def package(entries):
     return bytes(body + directory + end)
 
 
+@functools.cache
 def lying_bomb():
     """A 4.7 MB deck whose slide inflates to 4.8 GB but declares 1,000 bytes."""
     return package([(SLIDE_NAME, repeated_deflate(BOMB_CHUNKS), 1000, 0, 8)])
 
 
+@functools.cache
 def honest_bomb():
     """The same slide declaring its true size and CRC-32, with Zip64."""
     size = BOMB_CHUNKS * MIB
@@ -75,3 +78,26 @@ def deep_names(segments, entries=50, segment="d"):
     """`entries` parts named ppt/ + `segment`/ × `segments` + a distinct file."""
     folder = "ppt/" + (segment + "/") * segments
     return package([(f"{folder}x{i}.bin", b"", 0, 0, 0) for i in range(entries)])
+
+
+def repeated_slide(entries, runs=20_000):
+    """A deck whose slide list names one slide of `runs` runs `entries` times."""
+    from decks import basic_deck, paragraphs, presentation_xml, text_shape, zip_parts
+
+    parts = basic_deck([text_shape(2, "", body=paragraphs("\n".join(f"run {i}" for i in range(runs))))])
+    parts["ppt/presentation.xml"] = presentation_xml(["rId1"] * entries)
+    return zip_parts(parts)
+
+
+@functools.cache
+def bomb_deck(honest=True):
+    """A deck whose one slide is the bomb, declaring its size or 1,000 bytes."""
+    from decks import basic_deck
+
+    parts = {name: text.encode() for name, text in basic_deck([""]).items()
+             if name not in ("[Content_Types].xml", SLIDE_NAME)}
+    size = BOMB_CHUNKS * MIB
+    entries = [(name, data, len(data), zlib.crc32(data), 0) for name, data in parts.items()]
+    slide = repeated_deflate(BOMB_CHUNKS)
+    entries.append((SLIDE_NAME, slide, size, zeros_crc32(size), 8) if honest else (SLIDE_NAME, slide, 1000, 0, 8))
+    return package(entries)

@@ -61,6 +61,11 @@ class TestRules:
         assert len({r.code for r in rules}) == 72
 
 
+LIMITS_DOC = ("Reading a part refuses a suspected decompression bomb (more than\n"
+          "`max_ratio` bytes per compressed byte) and more than `max_part_size`\n"
+          "bytes (default 1 GiB, or VELMORA_MAX_PART_SIZE); None lifts a limit.")
+
+
 class TestPythonFace:
     @pytest.mark.parametrize(
         "function, doc",
@@ -71,9 +76,10 @@ class TestPythonFace:
         ],
     )
     def test_check_functions(self, function, doc):
-        assert function.__doc__ == doc
+        assert function.__doc__ == doc + "\n" + LIMITS_DOC
         assert str(inspect.signature(function)) == (
-            "(path=None, *, data=None, max_findings=1000, xml_well_formed=True, verify_crc=True)")
+            "(path=None, *, data=None, max_findings=1000, xml_well_formed=True, verify_crc=True, max_ratio=100, "
+            "max_part_size=1073741824)")
 
     def test_rules_function(self):
         assert velmora.rules.__doc__ == "Every rule the verifier knows."

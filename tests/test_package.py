@@ -6,6 +6,7 @@ import pytest
 
 import velmora
 from conftest import CONTENT_TYPES, in_threads, lock_released_during, make_zip
+from test_check import LIMITS_DOC
 
 RELS_NS = "http://schemas.openxmlformats.org/package/2006/relationships"
 COMPOUND = b"\xd0\xcf\x11\xe0\xa1\xb1\x1a\xe1" + bytes(504)
@@ -38,7 +39,7 @@ def package():
 class TestClasses:
     DOCS = {
         "Package": "The raw Open Packaging Conventions view of a deck: every part, content\n"
-        "type and relationship as written, defects included.",
+        "type and relationship as written, defects included.\n" + LIMITS_DOC,
         "Part": "One part of a package.",
         "Relationship": "One relationship of a part or of the package.",
         "ContentTypes": "The content types stream as two dicts.",
@@ -54,7 +55,8 @@ class TestClasses:
         assert cls.__doc__ == self.DOCS[name]
 
     def test_package_signature(self):
-        assert str(inspect.signature(velmora.Package)) == "(path=None, *, data=None)"
+        assert str(inspect.signature(velmora.Package)) == (
+            "(path=None, *, data=None, max_ratio=100, max_part_size=1073741824)")
 
     @pytest.mark.parametrize(
         "method, signature, doc",
@@ -311,5 +313,6 @@ class TestThreads:
         assert failures == []
 
     def test_lock_is_released_while_reading(self):
-        package = velmora.Package(data=make_zip([("big.xml", b"<a>" + b"x" * 16_000_000 + b"</a>")]))
+        big = make_zip([("big.xml", b"<a>" + b"x" * 16_000_000 + b"</a>")])
+        package = velmora.Package(data=big, max_ratio=None)
         assert lock_released_during(lambda: package.read("/big.xml"))

@@ -9,6 +9,7 @@
 #include "errors.hpp"
 #include "gil.hpp"
 #include "guard.hpp"
+#include "read_limits.hpp"
 #include "value_class.hpp"
 
 namespace velmora::py {
@@ -100,17 +101,22 @@ PyObject* report_repr(const ReportValue& r) {
 // Converts the arguments, opens the deck and runs the verifier without the
 // interpreter lock; nothing, with the Python error set, on failure.
 std::optional<check::Report> run(const char* function, PyObject* args, PyObject* kwargs) {
-    static const char* keywords[] = {"path", "data", "max_findings", "xml_well_formed", "verify_crc", nullptr};
+    static const char* keywords[] = {"path",       "data",      "max_findings", "xml_well_formed",
+                                     "verify_crc", "max_ratio", "max_part_size", nullptr};
     PyObject* path = nullptr;
     PyObject* data = nullptr;
     PyObject* max_findings = nullptr;
+    PyObject* max_ratio = nullptr;
+    PyObject* max_part_size = nullptr;
     check::CheckOptions options;
     int xml_well_formed = options.xml_well_formed;
     int verify_crc = options.verify_crc;
-    const std::string format = std::string("|O$OOpp:") + function;
+    const std::string format = std::string("|O$OOppOO:") + function;
     if (!PyArg_ParseTupleAndKeywords(args, kwargs, format.c_str(), const_cast<char**>(keywords), &path, &data,
-                                     &max_findings, &xml_well_formed, &verify_crc))
+                                     &max_findings, &xml_well_formed, &verify_crc, &max_ratio, &max_part_size))
         return std::nullopt;
+    const auto limits = read_limits(function, max_ratio, max_part_size);
+    if (!limits) return std::nullopt;
     if (max_findings) {
         if (!PyLong_Check(max_findings)) {
             PyErr_Format(PyExc_TypeError, "%s() argument 'max_findings' must be int, not %.200s", function,
@@ -131,8 +137,8 @@ std::optional<check::Report> run(const char* function, PyObject* args, PyObject*
     if (!input) return std::nullopt;
     auto report = without_gil([&]() -> core::Result<check::Report> {
         auto package = std::holds_alternative<DeckPath>(*input)
-                           ? core::Package::open_path(std::get<DeckPath>(*input).bytes)
-                           : core::Package::from_bytes(std::move(std::get<core::Bytes>(*input)));
+                           ? core::Package::open_path(std::get<DeckPath>(*input).bytes, *limits)
+                           : core::Package::from_bytes(std::move(std::get<core::Bytes>(*input)), *limits);
         if (!package) return core::fail(package.error());
         return check::check(*package, options);
     });
@@ -177,12 +183,14 @@ PyCFunction with_keywords(Function function) {
 
 PyMethodDef checker_functions[] = {
     {"check", with_keywords(check_function), METH_VARARGS | METH_KEYWORDS,
-     "check(path=None, *, data=None, max_findings=1000, xml_well_formed=True, verify_crc=True)\n--\n\n"
-     "Verifies a deck against ECMA-376 and returns its findings, most severe first."},
+     "check(path=None, *, data=None, max_findings=1000, xml_well_formed=True, verify_crc=True, "
+     "max_ratio=100, max_part_size=1073741824)\n--\n\n"
+     "Verifies a deck against ECMA-376 and returns its findings, most severe first.\n" VELMORA_READ_LIMITS_DOC},
     {"check_report", with_keywords(check_report_function), METH_VARARGS | METH_KEYWORDS,
-     "check_report(path=None, *, data=None, max_findings=1000, xml_well_formed=True, verify_crc=True)\n--\n\n"
+     "check_report(path=None, *, data=None, max_findings=1000, xml_well_formed=True, verify_crc=True, "
+     "max_ratio=100, max_part_size=1073741824)\n--\n\n"
      "Verifies a deck and returns the findings with the parts checked and\n"
-     "whether `max_findings` truncated the list."},
+     "whether `max_findings` truncated the list.\n" VELMORA_READ_LIMITS_DOC},
     {"rules", rules_function, METH_NOARGS, "rules()\n--\n\nEvery rule the verifier knows."},
     {nullptr, nullptr, 0, nullptr},
 };

@@ -10,6 +10,7 @@
 #include "errors.hpp"
 #include "gil.hpp"
 #include "guard.hpp"
+#include "read_limits.hpp"
 #include "core/base/quote.hpp"
 #include "value_class.hpp"
 
@@ -134,18 +135,24 @@ PyObject* package_object(PyTypeObject* type, core::Package package, std::optiona
 
 PyObject* package_new(PyTypeObject* type, PyObject* args, PyObject* kwargs) {
     return guarded([&]() -> PyObject* {
-        static const char* keywords[] = {"path", "data", nullptr};
+        static const char* keywords[] = {"path", "data", "max_ratio", "max_part_size", nullptr};
         PyObject* path = nullptr;
         PyObject* data = nullptr;
-        if (!PyArg_ParseTupleAndKeywords(args, kwargs, "|O$O:Package", const_cast<char**>(keywords), &path, &data))
+        PyObject* max_ratio = nullptr;
+        PyObject* max_part_size = nullptr;
+        if (!PyArg_ParseTupleAndKeywords(args, kwargs, "|O$OOO:Package", const_cast<char**>(keywords), &path, &data,
+                                         &max_ratio, &max_part_size))
             return nullptr;
         auto input = deck_input(path, data);
         if (!input) return nullptr;
+        const auto limits = read_limits("Package", max_ratio, max_part_size);
+        if (!limits) return nullptr;
         std::optional<std::string> path_text;
         if (const auto* deck_path = std::get_if<DeckPath>(&*input)) path_text = deck_path->text;
         auto opened = without_gil([&]() -> core::Result<core::Package> {
-            if (auto* deck_path = std::get_if<DeckPath>(&*input)) return core::Package::open_path(deck_path->bytes);
-            return core::Package::from_bytes(std::move(std::get<core::Bytes>(*input)));
+            if (auto* deck_path = std::get_if<DeckPath>(&*input))
+                return core::Package::open_path(deck_path->bytes, *limits);
+            return core::Package::from_bytes(std::move(std::get<core::Bytes>(*input)), *limits);
         });
         if (!opened) return path_text ? raise_opening(opened.error(), *path_text) : raise(opened.error());
         return package_object(type, std::move(*opened), std::move(path_text));
@@ -325,9 +332,9 @@ bool add_package_type(PyObject* module) {
             {Py_tp_methods, package_methods},
             {Py_tp_getset, package_getset},
             {Py_tp_doc, const_cast<char*>(
-                            "Package(path=None, *, data=None)\n--\n\n"
+                            "Package(path=None, *, data=None, max_ratio=100, max_part_size=1073741824)\n--\n\n"
                             "The raw Open Packaging Conventions view of a deck: every part, content\n"
-                            "type and relationship as written, defects included.")},
+                            "type and relationship as written, defects included.\n" VELMORA_READ_LIMITS_DOC)},
             {0, nullptr},
         };
         PyType_Spec type_spec = {"velmora.Package", static_cast<int>(sizeof(PackageObject)), 0,

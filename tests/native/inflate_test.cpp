@@ -12,6 +12,9 @@ namespace {
 
 using core::inflate;
 
+// The declared size and its margin alone bound the output.
+const core::InflateLimits unlimited{std::nullopt, std::nullopt};
+
 // Fixed-code helpers: literal/length symbol codes of RFC 1951 3.2.6.
 void fixed_symbol(BitWriter& out, unsigned symbol) {
     if (symbol < 144) out.code(0x30 + symbol, 8);
@@ -232,7 +235,7 @@ TEST(Inflate, AbsurdDeclaredSizeDoesNotDriveAllocation) {
     Bytes data(100, 'z');
     const Bytes stream = zlib_deflate(data);
     Bytes out;
-    ASSERT_TRUE(inflate(stream, 10'000'000'000ull, out));
+    ASSERT_TRUE(inflate(stream, 10'000'000'000ull, out, unlimited));
     EXPECT_EQ(out, data);
     EXPECT_LT(out.capacity(), 128u * 1024);
 }
@@ -277,7 +280,7 @@ TEST(Inflate, OutputPastTheDeclaredSizeAndMarginFails) {
     };
     for (const Case c : {Case{1000, false}, Case{margin - 1, false}, Case{100u << 20, true}}) {
         Bytes out;
-        auto result = inflate(bomb, c.declared, out);
+        auto result = inflate(bomb, c.declared, out, unlimited);
         EXPECT_EQ(bool(result), c.succeeds) << c.declared;
         if (c.succeeds) continue;
         EXPECT_EQ(result.error().to_string(), "inflate: output exceeds the declared size");
@@ -299,6 +302,57 @@ TEST(Inflate, StoredBlocksStopAtTheCeilingToo) {
     ASSERT_FALSE(result);
     EXPECT_EQ(result.error().to_string(), "inflate: output exceeds the declared size");
     EXPECT_TRUE(inflate(stream, 1025 * 65535, out));
+}
+
+// Past its first 4 MiB, output may be at most `max_ratio` times the input
+// read so far, and never more than `max_part_size`, whatever is declared;
+// kept or streamed, an entry refused costs a few MiB, not its declared size.
+TEST(Inflate, LimitsRefuseBombsEarly) {
+    const Bytes bomb = zero_bomb(64);  // 64 MiB at about 1000:1
+    const std::string ratio = "inflate: compression ratio above 100:1, a suspected decompression bomb";
+    struct Case {
+        const char* what;
+        core::InflateLimits limits;
+        std::uint64_t declared;
+        std::string message;  // empty: the whole output
+    };
+    const std::vector<Case> cases{
+        {"ratio, declared honestly", {}, 64u << 20, ratio},
+        {"ratio, declared small", {}, 1000, ratio},
+        {"ratio of 12.5", {12.5, std::nullopt}, 64u << 20,
+         "inflate: compression ratio above 12.5:1, a suspected decompression bomb"},
+        {"ratio high enough", {2000.0, std::nullopt}, 64u << 20, ""},
+        {"size declared too large", {std::nullopt, 32u << 20}, 64u << 20,
+         "inflate: part larger than the limit of 33554432 bytes"},
+        {"size declared small", {std::nullopt, 32u << 20}, 1000,
+         "inflate: part larger than the limit of 33554432 bytes"},
+        {"size just enough", {std::nullopt, 64u << 20}, 64u << 20, ""},
+    };
+    for (const Case& c : cases) {
+        Bytes out;
+        auto kept = inflate(bomb, c.declared, out, c.limits);
+        std::uint64_t streamed_bytes = 0;
+        auto streamed = core::inflate_chunks(
+            bomb, c.declared, [&](core::ByteView chunk) { streamed_bytes += chunk.size(); }, c.limits);
+        if (c.message.empty()) {
+            EXPECT_TRUE(kept && streamed) << c.what;
+            EXPECT_EQ(out.size(), 64u << 20) << c.what;
+            EXPECT_EQ(streamed_bytes, 64u << 20) << c.what;
+            continue;
+        }
+        ASSERT_FALSE(kept) << c.what;
+        ASSERT_FALSE(streamed) << c.what;
+        EXPECT_EQ(kept.error().to_string(), c.message) << c.what;
+        EXPECT_EQ(streamed.error().to_string(), c.message) << c.what;
+        if (c.limits.max_ratio) EXPECT_LE(out.capacity(), std::size_t{9} << 20) << c.what;
+    }
+}
+
+TEST(Inflate, RatioLimitSparesTheFirstMebibytes) {
+    const Bytes bomb = zero_bomb(4);
+    Bytes out;
+    ASSERT_TRUE(inflate(bomb, 4u << 20, out));
+    EXPECT_EQ(out.size(), 4u << 20);
 }
 
 // The streamed output is the kept output, in chunks no larger than the window.
@@ -323,13 +377,13 @@ TEST(Inflate, ChunksEqualTheWholeOutput) {
 TEST(Inflate, ChunksHonourTheCeilingAndReportErrors) {
     std::uint64_t seen = 0;
     auto count = [&seen](core::ByteView chunk) { seen += chunk.size(); };
-    auto bomb = core::inflate_chunks(zero_bomb(100), 1000, count);
+    auto bomb = core::inflate_chunks(zero_bomb(100), 1000, count, unlimited);
     ASSERT_FALSE(bomb);
     EXPECT_EQ(bomb.error().to_string(), "inflate: output exceeds the declared size");
     EXPECT_LE(seen, margin);
 
     seen = 0;
-    ASSERT_TRUE(core::inflate_chunks(zero_bomb(100), 100u << 20, count));
+    ASSERT_TRUE(core::inflate_chunks(zero_bomb(100), 100u << 20, count, unlimited));
     EXPECT_EQ(seen, 100u << 20);
 
     Bytes cut = zlib_deflate(Bytes(3'000'000, 'a'));

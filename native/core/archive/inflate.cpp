@@ -1,8 +1,10 @@
 #include "core/archive/inflate.hpp"
 
 #include <algorithm>
+#include <charconv>
 #include <cstring>
 #include <memory>
+#include <string>
 
 namespace velmora::core {
 namespace {
@@ -42,7 +44,8 @@ std::uint32_t reverse_bits(std::uint32_t code, unsigned n) {
 // decision point rather than on every read.
 class BitReader {
 public:
-    explicit BitReader(ByteView input) : p_(input.data()), end_(input.data() + input.size()) {}
+    explicit BitReader(ByteView input)
+        : begin_(input.data()), p_(input.data()), end_(input.data() + input.size()) {}
 
     // Afterwards at least 56 bits are buffered. Bits above `count_` may hold
     // copies of bytes not yet taken; the next load ORs identical bits there.
@@ -84,6 +87,8 @@ public:
 
     const std::uint8_t* position() const { return p_; }
     std::size_t remaining() const { return static_cast<std::size_t>(end_ - p_); }
+    // Input bytes loaded so far, up to 8 more than the bits decoded.
+    std::size_t loaded() const { return static_cast<std::size_t>(p_ - begin_); }
     void skip(std::size_t n) { p_ += n; }
 
 private:
@@ -97,6 +102,7 @@ private:
         }
     }
 
+    const std::uint8_t* begin_;
     const std::uint8_t* p_;
     const std::uint8_t* end_;
     std::uint64_t buffer_ = 0;
@@ -108,15 +114,29 @@ private:
 // slack, so match copies may move whole 8- or 16-byte chunks past the match
 // end. Streamed, they pass through a fixed window: whenever it fills, all but
 // the last 32 KiB (the farthest a match reaches back) go to the consumer.
-// Either way nothing is written past the ceiling: a write that would pass it
-// fails, and the caller stops decoding.
+// Either way nothing is written past the ceiling, and whenever the output
+// needs room its ratio to the input read so far is checked: a write that
+// would break either fails, `refusal()` says why, and the caller stops
+// decoding.
 class Output {
 public:
+    struct Bounds {
+        std::uint64_t ceiling;
+        bool ceiling_is_part_limit;  // else the declared size with its margin
+        std::optional<double> max_ratio;
+    };
+
     // A streamed output uses all of `out` as its window, which keeps its
     // size from call to call: zero-filling a fresh window would cost more
     // than decoding a small part.
-    Output(Bytes& out, std::size_t reserve, std::uint64_t ceiling, const ChunkConsumer* consumer)
-        : out_(out), start_(consumer ? 0 : out.size()), ceiling_(ceiling), consumer_(consumer) {
+    Output(Bytes& out, std::size_t reserve, const Bounds& bounds, const BitReader& input,
+           const ChunkConsumer* consumer)
+        : out_(out),
+          start_(consumer ? 0 : out.size()),
+          ceiling_(bounds.ceiling),
+          bounds_(bounds),
+          input_(input),
+          consumer_(consumer) {
         if (!consumer)
             out_.resize(start_ + reserve);
         else if (out_.size() < window_capacity)
@@ -131,6 +151,11 @@ public:
 
     std::uint64_t produced() const { return handed_on_ + (position() - start_); }
     bool exceeded() const { return produced() > ceiling_; }
+    // Why a write failed.
+    Error refusal() const {
+        if (ratio_broken_) return ratio_exceeded(*bounds_.max_ratio);
+        return bounds_.ceiling_is_part_limit ? part_size_exceeded(ceiling_) : too_long();
+    }
 
     [[nodiscard]] bool literal(std::uint8_t byte) {
         if (cursor_ >= limit_) [[unlikely]] {
@@ -197,7 +222,13 @@ private:
 
     // Room for `length` more bytes and `slack` bytes of chunk overrun.
     bool make_room(std::size_t length, std::size_t slack) {
-        if (produced() + length > ceiling_) return false;
+        const std::uint64_t wanted = produced() + length;
+        if (wanted > ceiling_) return false;
+        if (bounds_.max_ratio && wanted > InflateLimits::ratio_grace &&
+            static_cast<double>(wanted) > *bounds_.max_ratio * static_cast<double>(input_.loaded())) {
+            ratio_broken_ = true;
+            return false;
+        }
         if (consumer_) {
             hand_on_all_but_reach();
             return true;
@@ -225,7 +256,10 @@ private:
     Bytes& out_;
     std::size_t start_;
     std::uint64_t ceiling_;
+    Bounds bounds_;
+    const BitReader& input_;
     const ChunkConsumer* consumer_;
+    bool ratio_broken_ = false;
     std::uint64_t handed_on_ = 0;
     std::uint8_t* cursor_;
     std::uint8_t* limit_;
@@ -267,7 +301,7 @@ Status decode_block(BitReader& in, const Huffman& literals, const Huffman& dista
         if (symbol == no_symbol) return fail_at(in, "invalid huffman code");
         if (in.overran()) return fail(invalid(truncated_message));
         if (symbol < 256) {
-            if (!out.literal(static_cast<std::uint8_t>(symbol))) return fail(too_long());
+            if (!out.literal(static_cast<std::uint8_t>(symbol))) return fail(out.refusal());
             continue;
         }
         if (symbol == 256) return {};
@@ -280,7 +314,7 @@ Status decode_block(BitReader& in, const Huffman& literals, const Huffman& dista
         const std::size_t distance = distance_base[distance_symbol] + in.take(distance_extra[distance_symbol]);
         if (in.overran()) return fail(invalid(truncated_message));
         if (distance > out.produced()) return fail(invalid("distance reaches before the start of output"));
-        if (!out.match(distance, length)) return fail(too_long());
+        if (!out.match(distance, length)) return fail(out.refusal());
     }
 }
 
@@ -291,7 +325,7 @@ Status stored_block(BitReader& in, Output& out) {
     if ((length ^ le16(header + 2)) != 0xFFFF) return fail(invalid("stored block length check failed"));
     in.skip(4);
     if (in.remaining() < length) return fail(invalid(truncated_message));
-    if (!out.copy(in.position(), length)) return fail(too_long());
+    if (!out.copy(in.position(), length)) return fail(out.refusal());
     in.skip(length);
     return {};
 }
@@ -433,11 +467,32 @@ const FixedCodes& fixed_codes() {
 
 namespace {
 
-Status decode(ByteView input, std::uint64_t expected_size, Bytes& out, const ChunkConsumer* consumer) {
-    const std::uint64_t hint = std::min<std::uint64_t>(expected_size, std::uint64_t{input.size()} * 1032 + 64);
-    Output output(out, static_cast<std::size_t>(std::max<std::uint64_t>(hint, 64) + 64),
-                  std::max(expected_size, size_margin), consumer);
+// The ceiling of an entry's output: its declared size with the margin, or
+// the part size limit when that is lower.
+Output::Bounds bounds_of(std::uint64_t expected_size, const InflateLimits& limits) {
+    const std::uint64_t declared = std::max(expected_size, size_margin);
+    const bool limited = limits.max_part_size && *limits.max_part_size < declared;
+    return {limited ? *limits.max_part_size : declared, limited, limits.max_ratio};
+}
+
+// The first output buffer: the declared size, unless the input could not
+// hold it or the ratio limit would refuse it, whose buffer grows from the
+// grace amount instead, so a bomb declaring its size honestly costs no memory.
+std::uint64_t first_buffer(ByteView input, std::uint64_t expected_size, const Output::Bounds& bounds) {
+    std::uint64_t hint = std::min({expected_size, std::uint64_t{input.size()} * 1032 + 64, bounds.ceiling});
+    if (bounds.max_ratio && static_cast<double>(hint) > static_cast<double>(InflateLimits::ratio_grace) &&
+        static_cast<double>(hint) > *bounds.max_ratio * static_cast<double>(input.size()))
+        hint = InflateLimits::ratio_grace;
+    return std::max<std::uint64_t>(hint, 64) + 64;
+}
+
+Status decode(ByteView input, std::uint64_t expected_size, Bytes& out, const ChunkConsumer* consumer,
+              const InflateLimits& limits) {
+    if (limits.max_part_size && expected_size > *limits.max_part_size)
+        return fail(part_size_exceeded(*limits.max_part_size));
+    const Output::Bounds bounds = bounds_of(expected_size, limits);
     BitReader in(input);
+    Output output(out, static_cast<std::size_t>(first_buffer(input, expected_size, bounds)), bounds, in, consumer);
     for (;;) {
         in.refill();
         const bool final_block = in.take(1) != 0;
@@ -459,21 +514,34 @@ Status decode(ByteView input, std::uint64_t expected_size, Bytes& out, const Chu
         if (final_block) break;
     }
     // Writes between room checks may pass the ceiling by a few bytes.
-    if (output.exceeded()) return fail(too_long());
+    if (output.exceeded()) return fail(output.refusal());
     output.finish();
     return {};
 }
 
 }  // namespace
 
-Status inflate(ByteView input, std::uint64_t expected_size, Bytes& out) {
-    return decode(input, expected_size, out, nullptr);
+Status inflate(ByteView input, std::uint64_t expected_size, Bytes& out, const InflateLimits& limits) {
+    return decode(input, expected_size, out, nullptr, limits);
 }
 
-Status inflate_chunks(ByteView input, std::uint64_t expected_size, ChunkConsumer consume) {
+Status inflate_chunks(ByteView input, std::uint64_t expected_size, ChunkConsumer consume,
+                      const InflateLimits& limits) {
     // One window per thread, reused by every streamed entry.
     thread_local Bytes window;
-    return decode(input, expected_size, window, &consume);
+    return decode(input, expected_size, window, &consume, limits);
+}
+
+Error ratio_exceeded(double max_ratio) {
+    // The shortest form that reads back as the limit: 100, 12.5.
+    std::array<char, 32> text{};
+    char* end = std::to_chars(text.data(), text.data() + text.size(), max_ratio).ptr;
+    return Error::inflate("compression ratio above " + std::string(text.data(), end) +
+                          ":1, a suspected decompression bomb");
+}
+
+Error part_size_exceeded(std::uint64_t max_part_size) {
+    return Error::inflate("part larger than the limit of " + std::to_string(max_part_size) + " bytes");
 }
 
 }  // namespace velmora::core

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 
 #include "core/base/bytes.hpp"
 #include "core/base/error.hpp"
@@ -31,15 +32,36 @@ struct FixedCodes {
 // Receives decoded bytes in order, a chunk at a time.
 using ChunkConsumer = FunctionRef<void(ByteView)>;
 
+// What decoding refuses to produce, whatever an entry declares. Past
+// `ratio_grace` bytes of output, more than `max_ratio` output bytes per input
+// byte read so far is a suspected decompression bomb (no real part comes
+// near it: XML compresses about 10:1 at most); an entry may not grow past
+// `max_part_size` bytes in all. Absent: no such limit.
+struct InflateLimits {
+    static constexpr double default_max_ratio = 100;
+    static constexpr std::uint64_t default_max_part_size = std::uint64_t{1} << 30;
+    static constexpr std::uint64_t ratio_grace = std::uint64_t{4} << 20;
+
+    std::optional<double> max_ratio = default_max_ratio;
+    std::optional<std::uint64_t> max_part_size = default_max_part_size;
+
+    bool operator==(const InflateLimits&) const = default;
+};
+
+// The errors of the two limits, as decoding reports them.
+Error ratio_exceeded(double max_ratio);
+Error part_size_exceeded(std::uint64_t max_part_size);
+
 // Appends the decoded bytes to `out`. `expected_size` sizes the output buffer
 // and bounds the output: past the larger of it and a 64 MiB margin, decoding
-// fails with "output exceeds the declared size".
-Status inflate(ByteView input, std::uint64_t expected_size, Bytes& out);
+// fails with "output exceeds the declared size". The limits apply on top.
+Status inflate(ByteView input, std::uint64_t expected_size, Bytes& out, const InflateLimits& limits = {});
 
 // The same, handing the output to `consume` through a window of bounded size
 // instead of keeping it. On failure some chunks may have been handed on. The
 // window is the calling thread's, so `consume` must not stream another entry.
-Status inflate_chunks(ByteView input, std::uint64_t expected_size, ChunkConsumer consume);
+Status inflate_chunks(ByteView input, std::uint64_t expected_size, ChunkConsumer consume,
+                      const InflateLimits& limits = {});
 
 // Fills `table` from per-symbol code lengths and their per-length counts.
 Status build_counted(Huffman& table, std::span<const std::uint8_t> lengths,

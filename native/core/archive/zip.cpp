@@ -288,11 +288,19 @@ Status Archive::read_raw(const Entry& entry, Bytes& out) const {
 
 Status Archive::read(const Entry& entry, Bytes& out) const {
     if (auto usable = readable(entry); !usable) return usable;
-    if (entry.method == 0) return read_raw(entry, out);
+    // A stored entry's declared size is checked before its bytes are read;
+    // one whose size is deferred to a data descriptor, after.
+    if (entry.method == 0)
+        if (auto within = within_part_limit(entry.compressed_size); !within) return within;
     auto stored = raw_slice(entry, thread_scratch());
     if (!stored) return fail(stored.error());
+    if (entry.method == 0) {
+        if (auto within = within_part_limit(stored->size()); !within) return within;
+        out.assign(stored->begin(), stored->end());
+        return {};
+    }
     out.clear();
-    return inflate(*stored, entry.uncompressed_size, out);
+    return inflate(*stored, entry.uncompressed_size, out, limits_);
 }
 
 Status Archive::read_chunks(const Entry& entry, ChunkConsumer consume) const {
@@ -300,11 +308,12 @@ Status Archive::read_chunks(const Entry& entry, ChunkConsumer consume) const {
     if (entry.method == 8) {
         auto stored = raw_slice(entry, thread_scratch());
         if (!stored) return fail(stored.error());
-        return inflate_chunks(*stored, entry.uncompressed_size, consume);
+        return inflate_chunks(*stored, entry.uncompressed_size, consume, limits_);
     }
     Bytes& scratch = thread_scratch();
     auto data = stored_data(entry, 0, scratch);
     if (!data) return fail(data.error());
+    if (auto within = within_part_limit(data->size); !within) return within;
     if (data->read_ahead) {
         consume(*data->read_ahead);
         return {};
@@ -316,6 +325,12 @@ Status Archive::read_chunks(const Entry& entry, ChunkConsumer consume) const {
         consume(*chunk);
         done += length;
     }
+    return {};
+}
+
+Status Archive::within_part_limit(std::uint64_t stored_size) const {
+    if (limits_.max_part_size && stored_size > *limits_.max_part_size)
+        return fail(part_size_exceeded(*limits_.max_part_size));
     return {};
 }
 

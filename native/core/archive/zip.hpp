@@ -52,6 +52,10 @@ public:
     static Result<Archive> open_path(const std::string& path);
     static Result<Archive> open(SourcePtr source);
 
+    // What reading an entry refuses to produce (by default the decoder's own).
+    const InflateLimits& limits() const { return limits_; }
+    void set_limits(const InflateLimits& limits) { limits_ = limits; }
+
     // The entry's uncompressed bytes replace the contents of `out`.
     Status read(const Entry& entry, Bytes& out) const;
     // The entry's uncompressed bytes handed to `consume` in order, a bounded
@@ -105,12 +109,15 @@ private:
     Result<StoredData> stored_data(const Entry& entry, std::uint64_t read_ahead, Bytes& scratch) const;
     // Fails for encrypted entries and unknown methods.
     static Status readable(const Entry& entry);
+    // Fails for a stored entry larger than the part size limit.
+    Status within_part_limit(std::uint64_t stored_size) const;
     Result<ByteView> locate_range(std::uint64_t offset, std::uint64_t length, Bytes& scratch) const;
     // Where the data of a deferred-size entry at `position` ends.
     std::uint64_t next_boundary(std::uint64_t position) const;
     void index_names();
 
     SourcePtr source_;
+    InflateLimits limits_;
     std::vector<Entry> entries_;
     std::vector<std::size_t> duplicates_;
     std::unordered_map<std::string, std::size_t, SmallHash, std::equal_to<>> name_index_;

@@ -115,7 +115,7 @@ std::string_view located_by_name(LocatedBy located) {
     return "";
 }
 
-Result<Document> Document::from_source(SourcePtr source) {
+Result<Document> Document::from_source(SourcePtr source, const InflateLimits& limits) {
     static constexpr std::array<std::uint8_t, 4> compound_signature{0xD0, 0xCF, 0x11, 0xE0};
     if (source->len() >= 8) {
         std::array<std::uint8_t, 8> head{};
@@ -126,6 +126,7 @@ Result<Document> Document::from_source(SourcePtr source) {
     }
     auto archive = Archive::open(std::move(source));
     if (!archive) return fail(archive.error());
+    archive->set_limits(limits);
     return from_package(Package::from_archive(std::move(*archive)));
 }
 

@@ -140,14 +140,15 @@ bool is_compound_file(ByteView bytes) {
     return bytes.size() >= 4 && std::equal(signature, signature + 4, bytes.begin());
 }
 
-Result<Package> Package::from_bytes(Bytes bytes) {
+Result<Package> Package::from_bytes(Bytes bytes, const InflateLimits& limits) {
     if (is_compound_file(bytes)) return fail(Error::compound_file());
     auto archive = Archive::open(std::make_shared<MemorySource>(std::move(bytes)));
     if (!archive) return fail(archive.error());
+    archive->set_limits(limits);
     return from_archive(std::move(*archive));
 }
 
-Result<Package> Package::open_path(const std::string& path) {
+Result<Package> Package::open_path(const std::string& path, const InflateLimits& limits) {
     auto source = FileSource::open(path);
     if (!source) return fail(source.error());
     // A legacy deck may embed OOXML objects whose archives would otherwise be
@@ -159,6 +160,7 @@ Result<Package> Package::open_path(const std::string& path) {
     }
     auto archive = Archive::open(std::move(*source));
     if (!archive) return fail(archive.error());
+    archive->set_limits(limits);
     return from_archive(std::move(*archive));
 }
 

@@ -52,9 +52,10 @@ struct ParsedContentTypes {
 // one handle per thread; `handle()` gives another over the same data.
 class Package {
 public:
-    // Refuses compound files, then opens and indexes the archive.
-    static Result<Package> from_bytes(Bytes bytes);
-    static Result<Package> open_path(const std::string& path);
+    // Refuses compound files, then opens and indexes the archive, whose
+    // parts are read within `limits`.
+    static Result<Package> from_bytes(Bytes bytes, const InflateLimits& limits = {});
+    static Result<Package> open_path(const std::string& path, const InflateLimits& limits = {});
     static Package from_archive(Archive archive);
 
     // Another handle over the same data, with empty caches.
