@@ -10,6 +10,7 @@ import pytest
 
 import velmora
 from conftest import CORPUS, CORPUS_ABSENT, in_threads, lock_released_during
+from test_check import LIMITS_DOC
 from decks import (
     basic_deck, chart_frame, open_deck, presentation_xml, rels_xml, slide_name, slide_xml, text_shape, unknown_frame, zip_parts,
 )
@@ -33,8 +34,9 @@ def broken_second_slide(parts):
 class TestClass:
     def test_identity(self):
         assert velmora.Document.__module__ == "velmora"
-        assert velmora.Document.__doc__ == "An open presentation."
-        assert str(inspect.signature(velmora.Document)) == "(path=None, *, data=None, threads=None)"
+        assert velmora.Document.__doc__ == "An open presentation.\n" + LIMITS_DOC
+        assert str(inspect.signature(velmora.Document)) == (
+            "(path=None, *, data=None, threads=None, max_ratio=100, max_part_size=1073741824)")
 
     @pytest.mark.parametrize(
         "method, signature, doc",
@@ -252,6 +254,19 @@ class TestText:
         for call in (doc.extract, doc.slide_texts):
             with pytest.raises(error, match=message):
                 call(indexes=indexes)
+
+    @pytest.mark.parametrize("depth, lost", [(200, False), (300, True)])
+    def test_shapes_nested_too_deep_are_reported(self, depth, lost):
+        deep = "<p:grpSp>" * depth + text_shape(9, "deep") + "</p:grpSp>" * depth
+        doc = document([text_shape(2, "top"), text_shape(2, "shallow") + deep])
+        text, report = doc.extract()
+        assert text == ("top\n\nshallow" if lost else "top\n\nshallow\ndeep")
+        assert report.is_complete is not lost
+        assert report.nested_too_deep == ([1] if lost else [])
+        assert report.unknown_elements == 0
+        line = "content nested deeper than 256 levels skipped"
+        assert report.warnings == ([f"slide 2: {line}"] if lost else [])
+        assert doc[1].warnings == ([line] if lost else [])
 
     def test_empty_deck(self):
         doc = document([])

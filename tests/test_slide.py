@@ -146,12 +146,16 @@ def test_text(slide):
     assert slide.text(alt_text=True, charts=False, diagrams=False) == "Title\nLogo\na\tb\nc\t\td\nGrouped"
 
 
-def test_text_without_frames_does_not_read_the_package(tmp_path):
+def test_a_slide_is_parsed_once_and_kept(tmp_path):
+    # What the slide part gave stays with the Slide object; only what its
+    # relationships lead to is read from the deck again.
     slide = rich_slide(tmp_path / "deck.pptx")
     (tmp_path / "deck.pptx").write_bytes(b"gone")
     assert slide.text(charts=False, diagrams=False) == "Title\na\tb\nc\t\td\nGrouped"
+    assert slide.text() == "Title\na\tb\nc\t\td\nGrouped"  # the chart and diagram are lost with the file
+    assert [shape.text for shape in slide.shapes()][:1] == ["Title"]
     with pytest.raises(velmora.PptxError):
-        slide.text()
+        slide.charts()
 
 
 def test_relationships(slide):

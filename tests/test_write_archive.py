@@ -1,10 +1,8 @@
 """The ZIP archive a written deck is stored in: decks of a few parts keep
 the bytes they had before the writer knew Zip64, and a deck of more parts
 than the classic end record counts ends in Zip64 records that zipfile and
-velmora itself read back.
-
-python-pptx takes about ten seconds to open 65,000 parts and reads archives
-through zipfile, so zipfile stands in for it on the large deck."""
+velmora itself and python-pptx read back (python-pptx takes some seconds
+over 65,000 parts)."""
 
 import hashlib
 import io
@@ -87,3 +85,11 @@ def test_velmora_reads_every_part_and_slide_of_many(many_parts):
     assert document.slide_count == SLIDES
     last = document.slide(SLIDES - 1)
     assert (last.title, last.notes()) == (f"Slide {SLIDES}", f"Notes {SLIDES}")
+
+
+def test_python_pptx_reads_many(many_parts):
+    pptx = pytest.importorskip("pptx")
+    presentation = pptx.Presentation(io.BytesIO(many_parts))
+    assert len(presentation.slides) == SLIDES
+    last = presentation.slides[-1]
+    assert (last.shapes.title.text, last.notes_slide.notes_text_frame.text) == (f"Slide {SLIDES}", f"Notes {SLIDES}")

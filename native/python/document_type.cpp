@@ -12,6 +12,7 @@
 #include "guard.hpp"
 #include "methods.hpp"
 #include "package.hpp"
+#include "read_limits.hpp"
 #include "reading.hpp"
 #include "ref.hpp"
 #include "values.hpp"
@@ -58,28 +59,32 @@ std::optional<std::uint64_t> threads_argument(PyObject* value) {
     return threads;
 }
 
-Result<core::Document> open_deck(DeckInput input) {
+Result<core::Document> open_deck(DeckInput input, const core::InflateLimits& limits) {
     auto source = open_source(std::move(input));
     if (!source) return core::fail(source.error());
-    return core::Document::from_source(std::move(*source));
+    return core::Document::from_source(std::move(*source), limits);
 }
 
 PyObject* document_new(PyTypeObject* type, PyObject* args, PyObject* kwargs) {
     return guarded([&]() -> PyObject* {
-        static const char* keywords[] = {"path", "data", "threads", nullptr};
+        static const char* keywords[] = {"path", "data", "threads", "max_ratio", "max_part_size", nullptr};
         PyObject* path = nullptr;
         PyObject* data = nullptr;
         PyObject* threads_object = nullptr;
-        if (!PyArg_ParseTupleAndKeywords(args, kwargs, "|O$OO:Document", const_cast<char**>(keywords), &path, &data,
-                                         &threads_object))
+        PyObject* max_ratio = nullptr;
+        PyObject* max_part_size = nullptr;
+        if (!PyArg_ParseTupleAndKeywords(args, kwargs, "|O$OOOO:Document", const_cast<char**>(keywords), &path, &data,
+                                         &threads_object, &max_ratio, &max_part_size))
             return nullptr;
         auto input = deck_input(path, data);
         if (!input) return nullptr;
         const auto threads = threads_argument(threads_object);
         if (!threads) return nullptr;
+        const auto limits = read_limits("Document", max_ratio, max_part_size);
+        if (!limits) return nullptr;
         std::optional<std::string> path_text;
         if (const auto* deck_path = std::get_if<DeckPath>(&*input)) path_text = deck_path->text;
-        auto opened = without_gil([&] { return open_deck(std::move(*input)); });
+        auto opened = without_gil([&] { return open_deck(std::move(*input), *limits); });
         if (!opened) return path_text ? raise_opening(opened.error(), *path_text) : raise(opened.error());
 
         PyObject* self = type->tp_alloc(type, 0);
@@ -184,7 +189,7 @@ PyObject* document_titles(PyObject* self, PyObject*) {
         const std::vector<std::size_t> every = every_slide(self);
         auto titles = on_document(self, [&every](const core::Document& document) {
             return document.map_slides_at(every, [](const core::Document&, Result<core::Slide> slide) {
-                return slide ? slide->content.title() : std::nullopt;
+                return slide ? slide->content->title() : std::nullopt;
             });
         });
         if (!titles) return raise(titles.error());
@@ -509,8 +514,9 @@ bool add_document_type(PyObject* module) {
             {Py_sq_length, reinterpret_cast<void*>(&document_length)},
             {Py_tp_methods, document_methods},
             {Py_tp_getset, document_getset},
-            {Py_tp_doc, const_cast<char*>("Document(path=None, *, data=None, threads=None)\n--\n\n"
-                                          "An open presentation.")},
+            {Py_tp_doc, const_cast<char*>("Document(path=None, *, data=None, threads=None, max_ratio=100, "
+                                          "max_part_size=1073741824)\n--\n\n"
+                                          "An open presentation.\n" VELMORA_READ_LIMITS_DOC)},
             {0, nullptr},
         };
         PyType_Spec type_spec = {"velmora.Document", static_cast<int>(sizeof(DocumentObject)), 0,

@@ -1,5 +1,5 @@
-// Slide, one parsed slide as a snapshot that reopens the slide for whatever
-// follows a relationship, and SlideIter, which hands slides out lazily.
+// Slide, one slide parsed once and kept, reading through its deck for
+// whatever follows a relationship, and SlideIter, which hands slides out lazily.
 #include <atomic>
 #include <new>
 #include <variant>
@@ -25,18 +25,15 @@ struct SlideObject {
 
 const SlideSnapshot& snapshot(PyObject* self) { return reinterpret_cast<SlideObject*>(self)->snapshot; }
 
-// Reopens the slide without the lock and runs `work(slide)`, which gives a
-// Result; an error of reopening or of the work is returned as it is.
+// Runs `work(slide)` on the kept slide without the lock, with a handle of
+// the deck for whatever follows a relationship; gives the work's Result.
 template <class Work>
 auto on_slide(PyObject* self, Work&& work) -> decltype(work(std::declval<core::Slide&>())) {
     const auto* object = reinterpret_cast<SlideObject*>(self);
     const core::Document document = object->deck.document();
-    const std::size_t index = object->snapshot.index;
-    return without_gil([&]() -> decltype(work(std::declval<core::Slide&>())) {
-        auto slide = document.slide(index);
-        if (!slide) return core::fail(slide.error());
-        return work(*slide);
-    });
+    const SlideSnapshot& kept = object->snapshot;
+    core::Slide slide{kept.part, kept.content, kept.report, &document, kept.index};
+    return without_gil([&] { return work(slide); });
 }
 
 template <class T>
@@ -378,8 +375,7 @@ PyTypeObject* make_type(PyType_Spec type_spec) { return reinterpret_cast<PyTypeO
 }  // namespace
 
 SlideSnapshot snapshot_of(core::Slide slide) {
-    return {std::move(slide.part), std::make_shared<const core::SlideContent>(std::move(slide.content)),
-            std::move(slide.report), slide.index};
+    return {std::move(slide.part), std::move(slide.content), std::move(slide.report), slide.index};
 }
 
 PyObject* wrap_slide(SlideSnapshot snapshot, const Deck& deck) {

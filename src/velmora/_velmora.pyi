@@ -81,7 +81,14 @@ class PackageDefects:
 class Package:
     """The raw Open Packaging Conventions view of a deck: every part, content
     type and relationship as written, defects included."""
-    def __init__(self, path: Optional[_Path] = None, *, data: Optional[_Data] = None) -> None: ...
+    def __init__(
+        self,
+        path: Optional[_Path] = None,
+        *,
+        data: Optional[_Data] = None,
+        max_ratio: Optional[float] = 100,
+        max_part_size: Optional[int] = 1073741824,
+    ) -> None: ...
     def parts(self) -> list[Part]: ...
     def has(self, name: str) -> bool: ...
     def content_type(self, name: str) -> Optional[str]: ...
@@ -407,6 +414,8 @@ class ExtractReport:
     @property
     def unknown_elements(self) -> int: ...
     @property
+    def nested_too_deep(self) -> list[int]: ...
+    @property
     def is_complete(self) -> bool: ...
     @property
     def warnings(self) -> list[str]: ...
@@ -481,7 +490,13 @@ class SlideIter:
 class Document:
     """An open presentation."""
     def __init__(
-        self, path: Optional[_Path] = None, *, data: Optional[_Data] = None, threads: Optional[int] = None
+        self,
+        path: Optional[_Path] = None,
+        *,
+        data: Optional[_Data] = None,
+        threads: Optional[int] = None,
+        max_ratio: Optional[float] = 100,
+        max_part_size: Optional[int] = 1073741824,
     ) -> None: ...
     def slide(self, index: int) -> Slide: ...
     def slides(self) -> list[Slide]: ...
@@ -624,6 +639,8 @@ def check(
     max_findings: int = 1000,
     xml_well_formed: bool = True,
     verify_crc: bool = True,
+    max_ratio: Optional[float] = 100,
+    max_part_size: Optional[int] = 1073741824,
 ) -> list[Finding]: ...
 def check_report(
     path: Optional[_Path] = None,
@@ -632,6 +649,8 @@ def check_report(
     max_findings: int = 1000,
     xml_well_formed: bool = True,
     verify_crc: bool = True,
+    max_ratio: Optional[float] = 100,
+    max_part_size: Optional[int] = 1073741824,
 ) -> CheckReport: ...
 def rules() -> list[Rule]: ...
 def compound_streams(path: Optional[_Path] = None, *, data: Optional[_Data] = None) -> list[tuple[str, int]]: ...

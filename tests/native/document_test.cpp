@@ -192,7 +192,7 @@ TEST(Document, SlideErrors) {
     const auto slide = document.slide(0);
     ASSERT_TRUE(slide);
     EXPECT_EQ(slide->part, "/ppt/slides/slide1.xml");
-    EXPECT_EQ(slide->content.shapes.at(0).text_body()->text(), "ok");
+    EXPECT_EQ(slide->content->shapes.at(0).text_body()->text(), "ok");
     EXPECT_EQ(slide->document, &document);
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <numeric>
 #include <string>
 #include <vector>
 
@@ -215,6 +216,31 @@ TEST(DeckTextWorkers, EachWorkerHasItsOwnDocument) {
     });
     ASSERT_TRUE(seen);
     for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ((*seen)[i], std::pair(true, i));
+}
+
+// A slide list naming one part over and over costs one parse: every entry
+// shares the content, with its own index and its own worker's document.
+TEST(DeckTextWorkers, EntriesNamingOnePartShareOneParse) {
+    Deck deck = basic_deck({text_shape(2, "A"), text_shape(2, "B")});
+    std::vector<std::string> rel_ids(50, "rId1");
+    rel_ids.push_back("rId2");
+    deck.set("/ppt/presentation.xml", presentation_xml(rel_ids));
+    for (const std::uint64_t threads : {1u, 3u}) {
+        const Document document = open_deck(deck, threads);
+        std::vector<std::size_t> every(document.slide_count());
+        std::iota(every.begin(), every.end(), 0);
+        const auto seen = document.map_slides_at(every, [&](const Document& worker, Result<Slide> slide) {
+            EXPECT_TRUE(slide && slide->document == &worker);
+            return slide ? std::pair{slide->content.get(), slide->index} : std::pair{nullptr, every.size()};
+        });
+        ASSERT_TRUE(seen);
+        for (std::size_t i = 0; i < 50; ++i) EXPECT_EQ((*seen)[i], std::pair((*seen)[0].first, i)) << threads;
+        EXPECT_NE((*seen)[50].first, (*seen)[0].first);
+        const auto [text, report] = deck_text(document);
+        std::string expected;
+        for (std::size_t i = 0; i < 50; ++i) expected += "A\n\n";
+        EXPECT_EQ(text, expected + "B");
+    }
 }
 
 TEST(DeckTextWorkers, CommentAuthorsReadOnceForAllWorkers) {

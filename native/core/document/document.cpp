@@ -65,12 +65,12 @@ Result<Slide> Document::slide(std::size_t index) const {
     if (const LegacyDeck* deck = legacy()) {
         auto content = deck->slide(index);
         if (!content) return fail(content.error());
-        slide.content = std::move(*content);
+        slide.content = std::make_shared<const SlideContent>(std::move(*content));
         return slide;
     }
     auto content = parse_slide_content(*package_, slide.part, &slide.report);
     if (!content) return fail(content.error());
-    slide.content = std::move(*content);
+    slide.content = std::make_shared<const SlideContent>(std::move(*content));
     return slide;
 }
 

@@ -5,6 +5,7 @@
 // comments, charts, diagrams, pictures and embedded objects.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -90,15 +91,17 @@ Error legacy_has_no_parts();
 class Document;
 
 // One parsed slide, referring to its document for further reads; the
-// document must outlive it.
+// document must outlive it. The content is immutable and shared, so copies
+// of a slide (one per slide-list entry naming the part, or one per call on
+// a kept slide) cost no parse.
 struct Slide {
     std::string part;
-    SlideContent content;
+    std::shared_ptr<const SlideContent> content;
     SlideReport report;
     const Document* document = nullptr;
     std::size_t index = 0;
 
-    bool hidden() const { return !content.show; }
+    bool hidden() const { return !content->show; }
 
     Result<std::shared_ptr<const opc::Relationships>> rels() const;
     // The resolved name of the first internal relationship of `kind`; the
@@ -159,8 +162,9 @@ public:
         mutable AuthorIndex authors;
     };
 
-    // A compound file (legacy deck, or refused when encrypted) or a ZIP package.
-    static Result<Document> from_source(SourcePtr source);
+    // A compound file (legacy deck, or refused when encrypted) or a ZIP
+    // package whose parts are read within `limits`.
+    static Result<Document> from_source(SourcePtr source, const InflateLimits& limits = {});
     static Result<Document> from_package(Package package);
     static Result<Document> from_legacy(LegacyDeck deck);
 
@@ -230,15 +234,39 @@ private:
     std::uint64_t threads_ = 0;
 };
 
+// The parses of one whole-deck call: entries naming the same slide part
+// (a slide list that repeats a slide, or repeated indexes) share one parse,
+// made by whichever worker reaches the part first and released after its
+// last entry, so repetition costs no more than the slide's text.
+class SlideParses {
+public:
+    SlideParses(const Document& document, std::span<const std::size_t> indexes);
+
+    // The slide of entry `position`, read through `reader` (the calling
+    // worker's own handle) unless another entry has parsed its part.
+    Result<Slide> at(const Document& reader, std::size_t position);
+
+private:
+    struct Shared {
+        std::once_flag parsed;
+        std::optional<Result<Slide>> slide;
+        std::atomic<std::size_t> entries_left{0};
+    };
+    static constexpr std::size_t unshared = SIZE_MAX;
+
+    std::span<const std::size_t> indexes_;
+    std::vector<std::size_t> shared_of_;  // per entry: its slot, or unshared
+    std::unique_ptr<Shared[]> shared_;
+};
+
 template <class Step>
 auto Document::map_slides_at(std::span<const std::size_t> indexes, Step step) const
     -> Result<std::vector<std::invoke_result_t<Step&, const Document&, Result<Slide>>>> {
     const std::size_t workers = worker_count(threads_, is_legacy(), indexes.size());
+    SlideParses parses(*this, indexes);
     return map_positions(
         indexes.size(), workers, [this] { return Document(*this); },
-        [&](const Document& document, std::size_t position) {
-            return step(document, document.slide(indexes[position]));
-        });
+        [&](const Document& document, std::size_t position) { return step(document, parses.at(document, position)); });
 }
 
 template <class Render>

@@ -283,12 +283,12 @@ std::string Slide::markdown(const MarkdownOptions& options, ExtractReport& repor
     std::vector<std::string> blocks;
     // The title shape is skipped only when the heading came from it, so no
     // title text is lost.
-    const TitleShapes titles = title_shapes(content);
+    const TitleShapes titles = title_shapes(*content);
     const Shape* heading_shape = nullptr;
     if (options.headings) {
         std::string heading;
         if (titles.with_words && titles.with_words == titles.first)
-            if (const auto title = content.title()) heading = collapse_whitespace(*title);
+            if (const auto title = content->title()) heading = collapse_whitespace(*title);
         if (!heading.empty())
             heading_shape = titles.with_words;
         else
@@ -297,7 +297,7 @@ std::string Slide::markdown(const MarkdownOptions& options, ExtractReport& repor
     }
 
     SlideMarkdown shapes(*this, std::nullopt, options.images, report);
-    ShapeWalk walk = content.walk();
+    ShapeWalk walk = content->walk();
     for (const Shape* shape = walk.next(); shape; shape = walk.next()) {
         if (shape == heading_shape) continue;
         if (shape->hidden && !options.hidden_shapes) continue;

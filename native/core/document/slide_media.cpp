@@ -83,7 +83,7 @@ Result<std::vector<ImageRef>> Slide::images() const {
     const LegacyDeck* deck = document->legacy();
     SlideRels relationships(*this);
     std::vector<ImageRef> images;
-    ShapeWalk walk = content.walk();
+    ShapeWalk walk = content->walk();
     for (const Shape* shape = walk.next(); shape; shape = walk.next()) {
         const Picture* picture = picture_of(*shape);
         if (!picture) continue;
@@ -119,7 +119,7 @@ Result<std::vector<ObjectRef>> Slide::objects() const {
     Package* package = document->package();
     SlideRels relationships(*this);
     std::vector<ObjectRef> objects;
-    ShapeWalk walk = content.walk();
+    ShapeWalk walk = content->walk();
     for (const Shape* shape = walk.next(); shape; shape = walk.next()) {
         const auto* object = std::get_if<OleObject>(&shape->content);
         if (!object) continue;

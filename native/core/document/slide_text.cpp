@@ -94,7 +94,7 @@ std::string Slide::text_reporting(const TextOptions& options, ExtractReport& rep
     }
     std::string out;
     FrameTexts frames(*this, options, report);
-    write_content_text(content.shapes, options, [&frames](const Shape& frame, std::string& text) {
+    write_content_text(content->shapes, options, [&frames](const Shape& frame, std::string& text) {
         frames.write(frame, text);
     }, out);
     if (options.notes) write_notes(*this, report, out);
