@@ -99,7 +99,13 @@ std::nullptr_t raise(std::string_view message) {
     return nullptr;
 }
 
-std::nullptr_t raise(const core::Error& error) { return raise(error.to_string()); }
+std::nullptr_t raise(const core::Error& error) {
+    if (error.kind() == core::Error::Kind::OutOfMemory) {
+        PyErr_NoMemory();
+        return nullptr;
+    }
+    return raise(error.to_string());
+}
 
 std::nullptr_t raise_opening(const core::Error& error, std::string_view path) {
     if (error.kind() != core::Error::Kind::Io || error.number() == 0) return raise(error);

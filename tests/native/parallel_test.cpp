@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <limits>
 #include <mutex>
+#include <new>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -278,6 +279,18 @@ TEST(ParallelMap, AnythingThrownFailsTheCall) {
         [](int&, std::size_t) -> int { throw 7; });  // not a std::exception
     ASSERT_FALSE(results);
     EXPECT_EQ(results.error(), Error::message("worker failed"));
+}
+
+// Out of memory is an error of its own on the calling thread or a worker,
+// so that it is reported as every other allocation failure is.
+TEST(ParallelMap, AllocationFailureIsOutOfMemory) {
+    for (const std::size_t workers : {1, 3}) {
+        const auto results = map_positions(
+            8, workers, [] { return 0; }, [](int&, std::size_t) -> int { throw std::bad_alloc(); });
+        ASSERT_FALSE(results);
+        EXPECT_EQ(results.error(), Error::out_of_memory()) << workers;
+        EXPECT_EQ(results.error().to_string(), "out of memory");
+    }
 }
 
 TEST(ParallelWorkersRun, FirstFailureInStartOrder) {

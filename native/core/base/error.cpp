@@ -28,6 +28,7 @@ std::string Error::to_string() const {
         case Kind::NotPresentation:
             return text_.empty() ? "not a presentation package" : "not a presentation: " + text_;
         case Kind::SlideNotFound: return "slide " + std::to_string(number_) + " not found";
+        case Kind::OutOfMemory: return "out of memory";
         case Kind::Message: return text_;
     }
     return text_;

@@ -1,4 +1,4 @@
-// The one error type of the reading side: a tagged union of fourteen kinds,
+// The one error type of the reading side: a tagged union of fifteen kinds,
 // each with a fixed text form that becomes the Python exception message.
 #pragma once
 
@@ -25,6 +25,7 @@ public:
         MissingRelationship,
         NotPresentation,
         SlideNotFound,
+        OutOfMemory,
         Message,
     };
 
@@ -51,6 +52,8 @@ public:
     // `what` says what the package is instead, when that is known.
     static Error not_presentation(std::string what = {}) { return {Kind::NotPresentation, std::move(what)}; }
     static Error slide_not_found(std::uint64_t index) { return {Kind::SlideNotFound, {}, {}, index}; }
+    // An allocation failed, here or on a worker; Python raises MemoryError.
+    static Error out_of_memory() { return {Kind::OutOfMemory}; }
     static Error message(std::string text) { return {Kind::Message, std::move(text)}; }
 
     Kind kind() const { return kind_; }

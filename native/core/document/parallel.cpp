@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <new>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -92,6 +93,8 @@ std::exception_ptr capture(FunctionRef<void()> body) {
 Error worker_failure(const std::exception_ptr& failure) {
     try {
         std::rethrow_exception(failure);
+    } catch (const std::bad_alloc&) {
+        return Error::out_of_memory();
     } catch (const std::exception& e) {
         return Error::message(std::string("worker failed: ") + e.what());
     } catch (...) {

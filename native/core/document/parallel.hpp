@@ -62,7 +62,8 @@ std::size_t worker_count(std::uint64_t cap, bool legacy, std::size_t entries);
 // are fewer than two, otherwise each on a thread of its own, all started
 // before the first is waited for, waited for in start order. An exception
 // escaping a worker becomes the error of the call once every thread has
-// finished (the first in start order, as "worker failed: " and its text); a
+// finished (the first in start order: an allocation failure as out of
+// memory, anything else as "worker failed: " and its text); a
 // thread the system refuses to start gives "failed to spawn thread".
 Status run_workers(std::size_t workers, FunctionRef<void(std::size_t worker)> worker);
 
