@@ -144,6 +144,8 @@ const Attribute<ExtractReport> report_attributes[] = {
     {"unknown_graphics", nullptr, [](const ExtractReport& v) { return to_py(std::uint64_t{v.unknown_graphics}); }},
     {"unknown_graphic_uris", nullptr, [](const ExtractReport& v) { return to_py(v.unknown_graphic_uris()); }},
     {"unknown_elements", nullptr, [](const ExtractReport& v) { return to_py(std::uint64_t{v.unknown_elements}); }},
+    {"nested_too_deep", "Indexes of slides with shapes nested too deep to read, which were skipped.",
+     [](const ExtractReport& v) { return to_py(std::vector<std::uint64_t>(v.nested_too_deep.begin(), v.nested_too_deep.end())); }},
     {"is_complete", "True when nothing was dropped for a reason other than the options.",
      [](const ExtractReport& v) { return to_py(v.is_complete()); }},
     {"warnings", "One line per problem, as the CLI prints them.",

@@ -256,7 +256,8 @@ TEST(SlideParser, DeepNestingIsCut) {
     for (int i = 0; i < depth; ++i) shapes += "</p:grpSp>";
     auto parsed = parse_slide(in_tree(shapes));
     ASSERT_TRUE(parsed);
-    EXPECT_EQ(parsed->second.unknown_elements, 1u);
+    EXPECT_EQ(parsed->second.too_deep, 1u);
+    EXPECT_EQ(parsed->second.unknown_elements, 0u);
     std::size_t groups = 0;
     ShapeWalk walk = parsed->first.walk();
     for (const Shape* shape = walk.next(); shape; shape = walk.next()) groups += shape->name.empty();
@@ -267,10 +268,11 @@ TEST(SlideParser, DeepNestingIsCut) {
 }
 
 TEST(SlideParser, ReportWarnings) {
-    SlideReport report{{"urn:a", "urn:a"}, 3};
+    SlideReport report{{"urn:a", "urn:a"}, 3, 2};
     EXPECT_EQ(report.warnings(), (std::vector<std::string>{"graphic frame of unknown type skipped: urn:a",
                                                            "graphic frame of unknown type skipped: urn:a",
-                                                           "3 element(s) in unknown namespaces skipped"}));
+                                                           "3 element(s) in unknown namespaces skipped",
+                                                           "content nested deeper than 256 levels skipped"}));
     EXPECT_EQ(SlideReport{}.warnings(), std::vector<std::string>{});
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string_view>
 
 namespace velmora::core {
 
@@ -9,5 +10,8 @@ namespace velmora::core {
 // documents too). Content below it is skipped, and reported where the reader
 // has a report.
 inline constexpr std::size_t max_nesting_depth = 256;
+
+// What a report says of content skipped for lying deeper.
+inline constexpr std::string_view too_deep_warning_text = "content nested deeper than 256 levels skipped";
 
 }  // namespace velmora::core

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "core/base/limits.hpp"
 #include "core/opc/package.hpp"
 
 namespace velmora::core {
@@ -56,6 +57,7 @@ void ExtractReport::merge(std::size_t index, const ExtractReport& other) {
     add_saturating(hidden_slides_skipped, other.hidden_slides_skipped);
     add_saturating(unknown_graphics, other.unknown_graphics);
     add_saturating(unknown_elements, other.unknown_elements);
+    if (!other.nested_too_deep.empty()) nested_too_deep.push_back(index);
     for (const std::string& uri : other.uris_) add_uri(uri);
 }
 
@@ -65,6 +67,8 @@ std::vector<std::string> ExtractReport::warnings() const {
     put_failures(lines, failed_notes, "notes unreadable");
     put_failures(lines, failed_comments, "comments unreadable");
     put_failures(lines, failed_frames, "chart or diagram unreadable");
+    for (const std::size_t index : nested_too_deep)
+        lines.push_back("slide " + std::to_string(index + 1) + ": " + std::string(too_deep_warning_text));
     if (unknown_graphics != 0) {
         std::string line = std::to_string(unknown_graphics);
         line.append(" graphic frame(s) of unknown type skipped: ");
@@ -76,14 +80,15 @@ std::vector<std::string> ExtractReport::warnings() const {
 
 bool ExtractReport::is_complete() const {
     return failed_slides.empty() && failed_notes.empty() && failed_comments.empty() && failed_frames.empty() &&
-           !archive_cut_short && unknown_graphics == 0;
+           nested_too_deep.empty() && !archive_cut_short && unknown_graphics == 0;
 }
 
 bool ExtractReport::operator==(const ExtractReport& other) const {
     return failed_slides == other.failed_slides && failed_notes == other.failed_notes &&
            failed_comments == other.failed_comments && failed_frames == other.failed_frames &&
            hidden_slides_skipped == other.hidden_slides_skipped && unknown_graphics == other.unknown_graphics &&
-           unknown_elements == other.unknown_elements && package_warnings == other.package_warnings &&
+           unknown_elements == other.unknown_elements && nested_too_deep == other.nested_too_deep &&
+           package_warnings == other.package_warnings &&
            archive_cut_short == other.archive_cut_short && uris_ == other.uris_;
 }
 

@@ -30,6 +30,8 @@ public:
     std::uint32_t hidden_slides_skipped = 0;
     std::uint32_t unknown_graphics = 0;
     std::uint32_t unknown_elements = 0;
+    // Slides some of whose shapes lay too deep to read.
+    std::vector<std::size_t> nested_too_deep;
     // Deck-level lines about the archive, listed before the slides' lines.
     std::vector<std::string> package_warnings;
     // The archive ends inside an entry, so part of the deck's data is lost.
@@ -46,7 +48,8 @@ public:
     void merge(std::size_t index, const ExtractReport& other);
     // One line per problem, as shown to users.
     std::vector<std::string> warnings() const;
-    // No failure, no data lost to a cut archive and no unknown graphic frame.
+    // No failure, no data lost to a cut archive or to nesting, and no
+    // unknown graphic frame.
     bool is_complete() const;
 
     bool operator==(const ExtractReport& other) const;

@@ -47,7 +47,7 @@ template <class Ref, class Data, class Get>
 Result<std::vector<std::pair<std::uint32_t, Data>>> parse_frames(const Slide& slide, Get get) {
     std::vector<std::pair<std::uint32_t, Data>> frames;
     std::unordered_map<std::string_view, std::size_t> first_with;
-    ShapeWalk walk = slide.content.walk();
+    ShapeWalk walk = slide.content->walk();
     for (const Shape* shape = walk.next(); shape; shape = walk.next()) {
         const Ref* ref = std::get_if<Ref>(&shape->content);
         if (!ref || !ref->rel_id) continue;
@@ -161,6 +161,7 @@ Result<std::optional<std::string>> Slide::hyperlink_target(std::string_view rel_
 void Slide::merge_parse_report(ExtractReport& into) const {
     for (const std::string& uri : report.unknown_graphics) into.add_unknown_graphic(uri);
     add_saturating(into.unknown_elements, report.unknown_elements);
+    if (report.too_deep != 0) into.nested_too_deep.push_back(index);
 }
 
 }  // namespace velmora::core

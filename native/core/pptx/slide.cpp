@@ -162,7 +162,7 @@ XmlStatus Parser::shape_element(Reader& reader, const Event& child, std::vector<
     // Deeper shapes are skipped whole and reported, so nesting cannot
     // exhaust the stack here or in whatever later walks the tree.
     if (reader.depth() > max_nesting_depth) {
-        count_unknown();
+        count_too_deep();
         return {};
     }
     const std::string_view local = child.name.local();
@@ -235,6 +235,7 @@ std::vector<std::string> SlideReport::warnings() const {
     for (const std::string& uri : unknown_graphics) lines.push_back("graphic frame of unknown type skipped: " + uri);
     if (unknown_elements != 0)
         lines.push_back(std::to_string(unknown_elements) + " element(s) in unknown namespaces skipped");
+    if (too_deep != 0) lines.push_back(std::string(too_deep_warning_text));
     return lines;
 }
 

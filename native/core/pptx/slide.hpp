@@ -15,7 +15,8 @@ namespace velmora::core {
 
 struct SlideReport {
     std::vector<std::string> unknown_graphics;  // the uri of each unrecognised graphic
-    std::uint32_t unknown_elements = 0;         // skipped children in unknown namespaces, and content too deep
+    std::uint32_t unknown_elements = 0;         // skipped children in unknown namespaces
+    std::uint32_t too_deep = 0;                 // shapes skipped for nesting past the depth limit
 
     // One line per unknown graphic, then the count, as shown to users.
     std::vector<std::string> warnings() const;

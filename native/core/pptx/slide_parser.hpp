@@ -38,6 +38,8 @@ private:
     XmlStatus ole_object(Reader& reader, const Event& start, OleObject& ole);
     // Counts a child in a namespace other than PresentationML, which is then skipped.
     void count_unknown() { ++report_.unknown_elements; }
+    // Counts a shape skipped whole for lying deeper than the nesting limit.
+    void count_too_deep() { ++report_.too_deep; }
 
     SlideReport& report_;
 };
