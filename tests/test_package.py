@@ -204,6 +204,20 @@ class TestReading:
         with pytest.raises(TypeError, match=f"argument '{argument}' must be str"):
             call(package)
 
+    @pytest.mark.parametrize(
+        "call, message",
+        [
+            (lambda p: p.read("/ppt/\udc80.xml"), "name contains a lone surrogate at position 5"),
+            (lambda p: p.has("\ud800"), "name contains a lone surrogate at position 0"),
+            (lambda p: p.rels(source="/a\udfff"), "source contains a lone surrogate at position 2"),
+            (lambda p: p.resolve("/", "rId\ud800"), "rel_id contains a lone surrogate at position 3"),
+        ],
+    )
+    def test_lone_surrogates_name_the_argument(self, package, call, message):
+        with pytest.raises(ValueError, match=f"^{message}$") as raised:
+            call(package)
+        assert type(raised.value) is ValueError
+
     def test_relationships(self, package):
         rels = package.rels()
         assert [(r.id, r.type, r.target, r.external) for r in rels] == [

@@ -80,18 +80,20 @@ PyObject* to_py(const std::map<K, V>& items) {
     return dict.release();
 }
 
+// A str as UTF-8. A str UTF-8 cannot encode holds a lone surrogate, which
+// no text of a deck may hold: nothing, with ValueError naming `name` and
+// where in the str the first one is.
+std::optional<std::string> utf8_of(PyObject* str, const char* name);
+
 // A str argument as UTF-8; nothing, with TypeError naming the argument, when
-// it is not a str (or with the encoding error when it cannot be encoded).
+// it is not a str (or ValueError as utf8_of gives).
 inline std::optional<std::string> str_argument(PyObject* value, const char* function, const char* name) {
     if (!PyUnicode_Check(value)) {
         PyErr_Format(PyExc_TypeError, "%s() argument '%s' must be str, not %.200s", function, name,
                      Py_TYPE(value)->tp_name);
         return std::nullopt;
     }
-    Py_ssize_t size = 0;
-    const char* data = PyUnicode_AsUTF8AndSize(value, &size);
-    if (!data) return std::nullopt;
-    return std::string(data, static_cast<std::size_t>(size));
+    return utf8_of(value, name);
 }
 
 }  // namespace velmora::py

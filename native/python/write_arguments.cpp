@@ -36,21 +36,6 @@ std::nullopt_t type_error(const char* expected, PyObject* value) {
     return std::nullopt;
 }
 
-// A str that UTF-8 cannot encode holds a surrogate code point, which no
-// text of a deck may hold: the encoding error becomes ValueError naming the
-// argument and where in the str the first one is.
-std::nullopt_t unencodable(PyObject* value, const char* name) {
-    if (!PyErr_ExceptionMatches(PyExc_UnicodeEncodeError)) return std::nullopt;
-    PyErr_Clear();
-    const int kind = PyUnicode_KIND(value);
-    const void* data = PyUnicode_DATA(value);
-    Py_ssize_t position = 0;
-    while (position < PyUnicode_GET_LENGTH(value) && !Py_UNICODE_IS_SURROGATE(PyUnicode_READ(kind, data, position)))
-        ++position;
-    PyErr_Format(PyExc_ValueError, "%s contains a lone surrogate at position %zd", name, position);
-    return std::nullopt;
-}
-
 // The items of a list or tuple as a tuple, so that Python code run while
 // they are converted cannot change them underneath; null with TypeError
 // saying `expected` for anything else.
@@ -284,10 +269,7 @@ std::optional<std::string> text(PyObject* value, const char* name) {
         PyErr_Format(PyExc_TypeError, "%s must be str, not %.200s", name, Py_TYPE(value)->tp_name);
         return std::nullopt;
     }
-    Py_ssize_t size = 0;
-    const char* utf8 = PyUnicode_AsUTF8AndSize(value, &size);
-    if (!utf8) return unencodable(value, name);
-    return std::string(utf8, static_cast<std::size_t>(size));
+    return utf8_of(value, name);
 }
 
 Optional<std::string> optional_text(PyObject* value, const char* name) {
