@@ -344,7 +344,9 @@ TEST(Inflate, LimitsRefuseBombsEarly) {
         ASSERT_FALSE(streamed) << c.what;
         EXPECT_EQ(kept.error().to_string(), c.message) << c.what;
         EXPECT_EQ(streamed.error().to_string(), c.message) << c.what;
-        if (c.limits.max_ratio) EXPECT_LE(out.capacity(), std::size_t{9} << 20) << c.what;
+        if (c.limits.max_ratio) {
+            EXPECT_LE(out.capacity(), std::size_t{9} << 20) << c.what;
+        }
     }
 }
 

@@ -254,7 +254,9 @@ TEST(PropertySet, LyingCountsAndSizes) {
         std::memcpy(&bytes[c.at], &c.value, 4);
         const auto set = summary(bytes);
         ASSERT_EQ(set.has_value(), c.found) << c.name;
-        if (set) EXPECT_EQ(set->string(2), c.title) << c.name;
+        if (set) {
+            EXPECT_EQ(set->string(2), c.title) << c.name;
+        }
     }
 }
 

@@ -37,7 +37,7 @@ std::vector<Segment> segments(const Paragraph& paragraph, LinkTarget link) {
     std::vector<Segment> out;
     for (const Run& run : paragraph.runs) {
         if (run.kind == RunKind::LineBreak) {
-            out.push_back({std::string(line_break)});
+            out.push_back({std::string(line_break), false, false, std::nullopt});
             continue;
         }
         if (run.text.empty()) continue;
