@@ -94,7 +94,9 @@ TEST(GeneralNumber, ReadsBackAsTheValueRoundedTo15Digits) {
         EXPECT_EQ(parsed(*shown), parsed(std::string_view(rounded, rounded_end))) << *shown;
         const std::size_t e = shown->find('E');
         const std::string_view mantissa = std::string_view(*shown).substr(0, e);
-        if (mantissa.find('.') != std::string_view::npos) EXPECT_NE(mantissa.back(), '0') << *shown;
+        if (mantissa.find('.') != std::string_view::npos) {
+            EXPECT_NE(mantissa.back(), '0') << *shown;
+        }
         const double magnitude = std::abs(parsed(*shown));
         EXPECT_EQ(e != std::string::npos, magnitude != 0 && (magnitude < 1e-9 || magnitude >= 1e15)) << *shown;
     }
