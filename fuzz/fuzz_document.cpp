@@ -27,7 +27,7 @@ void follow(const Slide& slide) {
         for (const ImageRef& image : *images) (void)slide.image_bytes(image);
     if (const auto objects = slide.objects())
         for (const ObjectRef& object : *objects) (void)slide.object_bytes(object);
-    ShapeWalk walk = slide.content.walk();
+    ShapeWalk walk = slide.content->walk();
     for (const Shape* shape = walk.next(); shape; shape = walk.next())
         if (shape->hyperlink) (void)slide.hyperlink_target(*shape->hyperlink);
 }

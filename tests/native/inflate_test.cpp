@@ -350,6 +350,31 @@ TEST(Inflate, LimitsRefuseBombsEarly) {
     }
 }
 
+// The ratio is checked at positions of the output, so whether the output is
+// kept in a buffer sized to the declared size or streamed through a window,
+// an entry is refused at the same write or not at all. Here 6 MiB of zeros
+// come first and 60,000 stored bytes last: about 96:1 in all, but far more
+// when the first checkpoint is passed.
+TEST(Inflate, KeptAndStreamedOutputsRefuseAlike) {
+    Bytes stream = zero_bomb(6);
+    stream.resize(stream.size() - 2);  // drop the final empty block
+    stream.insert(stream.end(), {0x01, 0x60, 0xEA, 0x9F, 0x15});  // a final stored block of 60,000 bytes
+    stream.insert(stream.end(), 60000, 'x');
+    const std::uint64_t declared = (6u << 20) + 60000;
+    Bytes out;
+    const auto kept = inflate(stream, declared, out);
+    std::uint64_t streamed_bytes = 0;
+    const auto streamed =
+        core::inflate_chunks(stream, declared, [&](core::ByteView chunk) { streamed_bytes += chunk.size(); });
+    ASSERT_FALSE(kept);
+    ASSERT_FALSE(streamed);
+    EXPECT_EQ(kept.error(), streamed.error());
+    EXPECT_EQ(kept.error().to_string(), "inflate: compression ratio above 100:1, a suspected decompression bomb");
+    out.clear();
+    EXPECT_TRUE(inflate(stream, declared, out, unlimited));
+    EXPECT_EQ(out.size(), declared);
+}
+
 TEST(Inflate, RatioLimitSparesTheFirstMebibytes) {
     const Bytes bomb = zero_bomb(4);
     Bytes out;

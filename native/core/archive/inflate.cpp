@@ -114,9 +114,11 @@ private:
 // slack, so match copies may move whole 8- or 16-byte chunks past the match
 // end. Streamed, they pass through a fixed window: whenever it fills, all but
 // the last 32 KiB (the farthest a match reaches back) go to the consumer.
-// Either way nothing is written past the ceiling, and whenever the output
-// needs room its ratio to the input read so far is checked: a write that
-// would break either fails, `refusal()` says why, and the caller stops
+// Either way nothing is written past the ceiling, and at checkpoints of the
+// output (past the ratio grace, every MiB) its ratio to the input read so far
+// is checked. The checkpoints are positions of the output, not of the buffer,
+// so keeping and streaming an entry refuse it at the same write. A write that
+// would break either rule fails, `refusal()` says why, and the caller stops
 // decoding.
 class Output {
 public:
@@ -136,7 +138,8 @@ public:
           ceiling_(bounds.ceiling),
           bounds_(bounds),
           input_(input),
-          consumer_(consumer) {
+          consumer_(consumer),
+          next_check_(bounds.max_ratio ? InflateLimits::ratio_grace : no_check) {
         if (!consumer)
             out_.resize(start_ + reserve);
         else if (out_.size() < window_capacity)
@@ -157,6 +160,8 @@ public:
         return bounds_.ceiling_is_part_limit ? part_size_exceeded(ceiling_) : too_long();
     }
 
+    // Each write takes the slow path when its end passes `limit_`: the end
+    // of the buffer less its slack, or the next checkpoint if nearer.
     [[nodiscard]] bool literal(std::uint8_t byte) {
         if (cursor_ >= limit_) [[unlikely]] {
             if (!make_room(1, 257)) return false;
@@ -166,7 +171,7 @@ public:
     }
 
     [[nodiscard]] bool match(std::size_t distance, std::size_t length) {
-        if (position() + length + 16 > out_.size()) [[unlikely]] {
+        if (cursor_ + length + 16 > limit_) [[unlikely]] {
             if (!make_room(length, 272)) return false;
         }
         const std::uint8_t* src = cursor_ - distance;
@@ -194,7 +199,7 @@ public:
     }
 
     [[nodiscard]] bool copy(const std::uint8_t* bytes, std::size_t length) {
-        if (position() + length > out_.size() && !make_room(length, 256)) return false;
+        if (cursor_ + length > limit_ && !make_room(length, 256)) return false;
         if (length) std::memcpy(cursor_, bytes, length);
         cursor_ += length;
         return true;
@@ -214,20 +219,41 @@ private:
     static constexpr std::size_t window_capacity = std::size_t{1} << 20;
     static constexpr std::size_t match_reach = 32768;
 
+    static constexpr std::uint64_t no_check = UINT64_MAX;
+    static constexpr std::uint64_t check_interval = std::uint64_t{1} << 20;
+
     std::size_t position() const { return static_cast<std::size_t>(cursor_ - out_.data()); }
     void rebase(std::size_t position) {
         cursor_ = out_.data() + position;
         limit_ = out_.data() + out_.size();
+        // The next checkpoint, where it lies within the buffer.
+        const std::uint64_t produced_here = handed_on_ + (position - start_);
+        if (next_check_ - produced_here < static_cast<std::uint64_t>(limit_ - cursor_))
+            limit_ = cursor_ + (next_check_ - produced_here);
     }
 
-    // Room for `length` more bytes and `slack` bytes of chunk overrun.
-    bool make_room(std::size_t length, std::size_t slack) {
-        const std::uint64_t wanted = produced() + length;
+    // Whether the output may grow to `wanted` bytes: within the ceiling and,
+    // at each checkpoint it passes, within the ratio.
+    bool allowed(std::uint64_t wanted) {
         if (wanted > ceiling_) return false;
-        if (bounds_.max_ratio && wanted > InflateLimits::ratio_grace &&
-            static_cast<double>(wanted) > *bounds_.max_ratio * static_cast<double>(input_.loaded())) {
-            ratio_broken_ = true;
-            return false;
+        for (; wanted > next_check_; next_check_ += check_interval) {
+            if (static_cast<double>(wanted) > *bounds_.max_ratio * static_cast<double>(input_.loaded())) {
+                ratio_broken_ = true;
+                return false;
+            }
+        }
+        return true;
+    }
+
+    // Room for `length` more bytes and `slack` bytes of chunk overrun. Every
+    // write that might pass a checkpoint comes here (with its chunk copies,
+    // a match may come from up to 16 bytes before one), so every write that
+    // does pass one is checked, kept or streamed alike.
+    bool make_room(std::size_t length, std::size_t slack) {
+        if (!allowed(produced() + length)) return false;
+        if (position() + length + slack <= out_.size()) {
+            rebase(position());
+            return true;
         }
         if (consumer_) {
             hand_on_all_but_reach();
@@ -259,6 +285,7 @@ private:
     Bounds bounds_;
     const BitReader& input_;
     const ChunkConsumer* consumer_;
+    std::uint64_t next_check_;  // the output size at which the ratio is next checked
     bool ratio_broken_ = false;
     std::uint64_t handed_on_ = 0;
     std::uint8_t* cursor_;
