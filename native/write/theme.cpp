@@ -76,7 +76,7 @@ Theme& Theme::layout_background(Layout layout, Background background, bool inver
 std::vector<std::pair<std::string_view, std::string>> Theme::color_names() const {
     std::vector<std::pair<std::string_view, std::string>> out;
     for (std::size_t slot = 0; slot < colors.size(); ++slot) {
-        out.emplace_back(scheme_color_names[slot], "#" + colors[slot].digits());
+        out.emplace_back(scheme_color_names[slot], std::string("#").append(colors[slot].digits()));
     }
     return out;
 }
