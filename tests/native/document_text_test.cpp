@@ -229,9 +229,11 @@ TEST(DeckTextWorkers, EntriesNamingOnePartShareOneParse) {
         const Document document = open_deck(deck, threads);
         std::vector<std::size_t> every(document.slide_count());
         std::iota(every.begin(), every.end(), 0);
+        // The contents are held, so that no address is reused.
+        using Seen = std::pair<std::shared_ptr<const SlideContent>, std::size_t>;
         const auto seen = document.map_slides_at(every, [&](const Document& worker, Result<Slide> slide) {
             EXPECT_TRUE(slide && slide->document == &worker);
-            return slide ? std::pair{slide->content.get(), slide->index} : std::pair{nullptr, every.size()};
+            return slide ? Seen{slide->content, slide->index} : Seen{nullptr, every.size()};
         });
         ASSERT_TRUE(seen);
         for (std::size_t i = 0; i < 50; ++i) EXPECT_EQ((*seen)[i], std::pair((*seen)[0].first, i)) << threads;
