@@ -185,8 +185,8 @@ void read_paragraph_runs(AtomReader& in, std::span<Position> positions) {
         const std::uint8_t level = clamp_level(in.u16());
         const std::uint32_t masks = in.u32();
         const std::uint16_t flags = masks & pf_bullet_flags ? in.u16() : 0;
-        const std::optional<char32_t> bullet_char =
-            masks & pf_bullet_char ? std::optional<char32_t>(in.u16()) : std::nullopt;
+        const bool has_bullet_char = masks & pf_bullet_char;
+        const char32_t bullet_char = has_bullet_char ? in.u16() : 0;
         skip_fields(in, masks, pf_before_tab_stops);
         if (masks & pf_tab_stops) in.skip(std::size_t{in.u16()} * tab_stop_size);
         skip_fields(in, masks, pf_after_tab_stops);
@@ -195,7 +195,7 @@ void read_paragraph_runs(AtomReader& in, std::span<Position> positions) {
         char32_t character = 0;
         if (masks & pf_has_bullet) {
             bullet = flags & bullet_flag_has_bullet ? Bullet::Kind::Char : Bullet::Kind::None;
-            character = bullet_char && !is_surrogate(*bullet_char) ? *bullet_char : default_bullet;
+            character = has_bullet_char && !is_surrogate(bullet_char) ? bullet_char : default_bullet;
         }
         for (Position& position : runs.next(count)) {
             position.level = level;
