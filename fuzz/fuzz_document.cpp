@@ -3,8 +3,9 @@
 // comments, charts, diagrams, pictures and embedded objects with their
 // bytes, sections and properties. Checks that the text of a slide is the
 // same whether taken alone or with the deck, that the deck report is the
-// merge of the slides' reports with the package's warnings, and that the
-// deck's Markdown is made of the slides' Markdown.
+// merge of the slides' reports with the package's warnings, that the
+// deck's Markdown is made of the slides' Markdown, and that a slide's text
+// in reading order is its shapes' texts line by line.
 #include <cstdint>
 #include <memory>
 #include <numeric>
@@ -17,6 +18,18 @@ using namespace velmora::core;
 namespace {
 
 constexpr std::size_t most_slides = 64;
+
+// The slide's text in reading order is its shapes' texts, one per line.
+void same_text_shape_by_shape(const Slide& slide) {
+    const TextOptions visual{.furniture = true, .hidden_shapes = true, .alt_text = true, .order = ShapeOrder::visual};
+    ExtractReport ignored;
+    std::string joined;
+    for (const auto& [shape, text] : slide.shape_texts(visual, ignored)) {
+        if (!joined.empty()) joined.push_back('\n');
+        joined += text;
+    }
+    if (joined != slide.text_reporting(visual, ignored)) __builtin_trap();
+}
 
 void follow(const Slide& slide) {
     (void)slide.notes_text();
@@ -67,6 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         if (slide->text_reporting(every, own) != texts->first[index]) __builtin_trap();
         merged.merge(index, own);
+        same_text_shape_by_shape(*slide);
         ExtractReport ignored;
         const std::string slide_markdown = slide->markdown(markdown_options, ignored);
         if (!slide_markdown.empty() && markdown->first.find(slide_markdown) == std::string::npos) __builtin_trap();

@@ -26,13 +26,16 @@ def test_signatures():
     doc = deck("")
     assert str(inspect.signature(doc.markdown)) == (
         "(*, indexes=None, headings=True, notes=False, comments=False, hidden_slides=True, hidden_shapes=False, "
-        "furniture=False, images=True)")
+        "furniture=False, images=True, order='document')")
     assert doc.markdown.__doc__ == (
         "The deck as Markdown: a heading per slide, bullets, tables, images,\n"
-        "chart tables and diagram outlines; notes and comments as block quotes on request.")
+        "chart tables and diagram outlines; notes and comments as block quotes on request.\n"
+        "`order='visual'` takes each slide's shapes in reading order instead of\nz-order.")
     assert str(inspect.signature(doc[0].markdown)) == (
-        "(*, headings=True, notes=False, comments=False, hidden_shapes=False, furniture=False, images=True)")
-    assert doc[0].markdown.__doc__ == "This slide as Markdown, without a trailing newline."
+        "(*, headings=True, notes=False, comments=False, hidden_shapes=False, furniture=False, images=True, "
+        "order='document')")
+    assert doc[0].markdown.__doc__ == (
+        "This slide as Markdown, without a trailing newline; `order='visual'`\ntakes the shapes in reading order.")
 
 
 @pytest.mark.parametrize(

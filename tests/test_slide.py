@@ -88,8 +88,13 @@ class TestClass:
     @pytest.mark.parametrize(
         "method, signature, doc",
         [
-            ("text", "(*, furniture=False, hidden_shapes=False, alt_text=False, charts=True, diagrams=True)",
-             "The slide's text: shapes in z-order, paragraphs one per line."),
+            ("text", "(*, furniture=False, hidden_shapes=False, alt_text=False, charts=True, diagrams=True, "
+                     "order='document')",
+             "The slide's text: shapes in z-order (`order='visual'`: in reading order),\nparagraphs one per line."),
+            ("shape_texts", "(*, furniture=False, hidden_shapes=False, alt_text=False, charts=True, diagrams=True, "
+                            "order='document')",
+             "Each shape that gives the slide's text, with the text it gives, as\n`(shape, text)` pairs in the order "
+             "`text()` writes them."),
             ("notes", "()", "The speaker notes as text, or None."),
             ("shapes", "()", "The top-level shapes in z-order; groups carry their children."),
             ("paragraphs", "()", "Every non-empty paragraph on the slide, in order, including table cells."),

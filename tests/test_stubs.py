@@ -51,3 +51,13 @@ def test_typed_example_passes_mypy_strict():
     run = subprocess.run([sys.executable, "-m", "mypy", "--strict", "--no-incremental", str(example)],
                          capture_output=True, text=True, check=False)
     assert run.returncode == 0, run.stdout + run.stderr
+
+
+def test_chunks_and_integrations_pass_mypy_strict():
+    for framework in ("mypy", "langchain_core", "llama_index.core", "markitdown"):
+        pytest.importorskip(framework, reason=f"{framework} is not installed (pip install velmora[test] installs it)")
+    package = pathlib.Path(velmora.__file__).parent
+    modules = [package / "_chunks.py", *sorted((package / "integrations").glob("*.py"))]
+    run = subprocess.run([sys.executable, "-m", "mypy", "--strict", "--no-incremental", *map(str, modules)],
+                         capture_output=True, text=True, check=False, cwd=package.parent)
+    assert run.returncode == 0, run.stdout + run.stderr

@@ -33,6 +33,9 @@ def summary(path: str) -> list[str]:
         lines += describe(slide)
     lines += doc.slide_texts(indexes=(0,)) + [doc.text_reporting()[0], doc[0].part]
     lines += [doc.markdown(indexes=[0], notes=True), doc[0].markdown(images=False)]
+    lines += [doc.text(order="visual"), doc.markdown(order="visual"), doc[0].text(order="document")]
+    for chunk in doc.chunks(comments=True, order="visual", markdown=False):
+        lines += [str(chunk["slide"]), chunk["text"]] + [str(shape["x"]) for shape in chunk["shapes"]]
     return lines
 
 
@@ -42,6 +45,8 @@ def describe(slide: velmora.Slide) -> list[str]:
     lines.append(notes or "")
     for shape in slide.shapes():
         lines += shape_lines(shape)
+    pairs: list[tuple[velmora.Shape, str]] = slide.shape_texts(order="visual")
+    lines += [f"{shape.id}: {text}" for shape, text in pairs]
     lines += slide.paragraphs() + [cell for table in slide.tables() for row in table for cell in row]
     for image in slide.images():
         data: bytes = slide.image_bytes(image)

@@ -199,33 +199,44 @@ PyObject* document_titles(PyObject* self, PyObject*) {
 
 // -- text --------------------------------------------------------------------------
 
-// The eight switches every text method takes, keyword-only, in this order.
+// The eight switches and the order every text method takes, keyword-only,
+// in this order.
 struct TextArguments {
     int notes = 0, furniture = 0, hidden_shapes = 0, hidden_slides = 1, alt_text = 0, comments = 0, charts = 1,
         diagrams = 1;
+    const char* order_name = "document";
+    core::ShapeOrder order = core::ShapeOrder::document;
 
     core::TextOptions options() const {
         return {.cell_separator = "\t", .furniture = furniture != 0, .hidden_shapes = hidden_shapes != 0,
                 .hidden_slides = hidden_slides != 0, .notes = notes != 0, .alt_text = alt_text != 0,
-                .comments = comments != 0, .charts = charts != 0, .diagrams = diagrams != 0};
+                .comments = comments != 0, .charts = charts != 0, .diagrams = diagrams != 0, .order = order};
     }
 };
 
-// Parses the switches, and `indexes` too when `indexes` is given a place.
+// Parses the switches and the order, and `indexes` too when `indexes` is
+// given a place.
 bool parse_text_arguments(PyObject* args, PyObject* kwargs, const char* function, TextArguments& text,
                           PyObject** indexes = nullptr) {
-    static const char* with_indexes[] = {"indexes", "notes", "furniture", "hidden_shapes", "hidden_slides",
-                                         "alt_text", "comments", "charts", "diagrams", nullptr};
+    static const char* with_indexes[] = {"indexes",  "notes",    "furniture", "hidden_shapes", "hidden_slides",
+                                         "alt_text", "comments", "charts",    "diagrams",      "order",
+                                         nullptr};
     const char* const* keywords = indexes ? with_indexes : with_indexes + 1;
-    const std::string format = std::string(indexes ? "|$Opppppppp:" : "|$pppppppp:") + function;
+    const std::string format = std::string(indexes ? "|$Opppppppps:" : "|$pppppppps:") + function;
     auto* names = const_cast<char**>(keywords);
-    if (indexes)
-        return PyArg_ParseTupleAndKeywords(args, kwargs, format.c_str(), names, indexes, &text.notes, &text.furniture,
-                                           &text.hidden_shapes, &text.hidden_slides, &text.alt_text, &text.comments,
-                                           &text.charts, &text.diagrams) != 0;
-    return PyArg_ParseTupleAndKeywords(args, kwargs, format.c_str(), names, &text.notes, &text.furniture,
-                                       &text.hidden_shapes, &text.hidden_slides, &text.alt_text, &text.comments,
-                                       &text.charts, &text.diagrams) != 0;
+    const bool parsed =
+        indexes ? PyArg_ParseTupleAndKeywords(args, kwargs, format.c_str(), names, indexes, &text.notes,
+                                              &text.furniture, &text.hidden_shapes, &text.hidden_slides,
+                                              &text.alt_text, &text.comments, &text.charts, &text.diagrams,
+                                              &text.order_name) != 0
+                : PyArg_ParseTupleAndKeywords(args, kwargs, format.c_str(), names, &text.notes, &text.furniture,
+                                              &text.hidden_shapes, &text.hidden_slides, &text.alt_text,
+                                              &text.comments, &text.charts, &text.diagrams, &text.order_name) != 0;
+    if (!parsed) return false;
+    const auto order = shape_order_argument(text.order_name, function);
+    if (!order) return false;
+    text.order = *order;
+    return true;
 }
 
 Result<std::pair<std::string, core::ExtractReport>> deck_text(PyObject* self, const core::TextOptions& options) {
@@ -306,15 +317,18 @@ PyObject* document_slide_texts(PyObject* self, PyObject* args, PyObject* kwargs)
 PyObject* document_markdown(PyObject* self, PyObject* args, PyObject* kwargs) {
     return guarded([&]() -> PyObject* {
         static const char* keywords[] = {"indexes",       "headings",  "notes",  "comments", "hidden_slides",
-                                          "hidden_shapes", "furniture", "images", nullptr};
+                                          "hidden_shapes", "furniture", "images", "order",    nullptr};
         PyObject* indexes = Py_None;
         int headings = 1, notes = 0, comments = 0, hidden_slides = 1, hidden_shapes = 0, furniture = 0, images = 1;
-        if (!PyArg_ParseTupleAndKeywords(args, kwargs, "|$Oppppppp:markdown", const_cast<char**>(keywords), &indexes,
-                                         &headings, &notes, &comments, &hidden_slides, &hidden_shapes, &furniture,
-                                         &images))
+        const char* order_name = "document";
+        if (!PyArg_ParseTupleAndKeywords(args, kwargs, "|$Oppppppps:markdown", const_cast<char**>(keywords),
+                                         &indexes, &headings, &notes, &comments, &hidden_slides, &hidden_shapes,
+                                         &furniture, &images, &order_name))
             return nullptr;
+        const auto order = shape_order_argument(order_name, "markdown");
+        if (!order) return nullptr;
         const core::MarkdownOptions options{headings != 0,      notes != 0,     comments != 0, hidden_slides != 0,
-                                            hidden_shapes != 0, furniture != 0, images != 0};
+                                            hidden_shapes != 0, furniture != 0, images != 0,   *order};
         const auto resolved = resolve_indexes(indexes, slide_count(self));
         if (!resolved) return nullptr;
         auto markdown = on_document(self, [&](const core::Document& document) {
@@ -397,16 +411,36 @@ PyObject* document_defects(PyObject* self, void*) {
     return guarded([&] { return wrap_defects(shared_of(self).defects); });
 }
 
+// The chunks are made in Python (velmora/_chunks.py) from the calls above:
+// the dicts are Python's to build, and that is where a pipeline's authors
+// read what each field holds.
+PyObject* document_chunks(PyObject* self, PyObject* args, PyObject* kwargs) {
+    return guarded([&]() -> PyObject* {
+        if (PyTuple_GET_SIZE(args) != 0) {
+            PyErr_SetString(PyExc_TypeError, "chunks() takes only keyword arguments");
+            return nullptr;
+        }
+        const Ref module = Ref::steal(PyImport_ImportModule("velmora._chunks"));
+        if (!module) return nullptr;
+        const Ref chunks = Ref::steal(PyObject_GetAttrString(module.get(), "chunks"));
+        if (!chunks) return nullptr;
+        const Ref arguments = Ref::steal(PyTuple_Pack(1, self));
+        if (!arguments) return nullptr;
+        return PyObject_Call(chunks.get(), arguments.get(), kwargs);
+    });
+}
+
 #define VELMORA_TEXT_OPTIONS                                                                                    \
     "notes=False, furniture=False, hidden_shapes=False, hidden_slides=True, alt_text=False, comments=False, " \
-    "charts=True, diagrams=True"
+    "charts=True, diagrams=True, order='document'"
 
 PyMethodDef document_methods[] = {
     {"slide", keywords_method(document_slide), METH_VARARGS | METH_KEYWORDS,
      "slide($self, index)\n--\n\nParses one slide; negative indexes count from the end."},
     {"slides", document_slides, METH_NOARGS, "slides($self)\n--\n\nEvery slide, parsed in parallel across cores."},
     {"text", keywords_method(document_text), METH_VARARGS | METH_KEYWORDS,
-     "text($self, *, " VELMORA_TEXT_OPTIONS ")\n--\n\nThe text of the whole deck: slides separated by a blank line."},
+     "text($self, *, " VELMORA_TEXT_OPTIONS ")\n--\n\nThe text of the whole deck: slides separated by a blank line.\n"
+     "`order='visual'` takes each slide's shapes in reading order instead of\nz-order."},
     {"text_reporting", keywords_method(document_text_reporting), METH_VARARGS | METH_KEYWORDS,
      "text_reporting($self, *, " VELMORA_TEXT_OPTIONS
      ")\n--\n\nThe text plus one warning line per problem the reader skipped."},
@@ -420,8 +454,16 @@ PyMethodDef document_methods[] = {
      "(negatives count from the end) in\nthe written order."},
     {"markdown", keywords_method(document_markdown), METH_VARARGS | METH_KEYWORDS,
      "markdown($self, *, indexes=None, headings=True, notes=False, comments=False, hidden_slides=True, "
-     "hidden_shapes=False, furniture=False, images=True)\n--\n\nThe deck as Markdown: a heading per slide, bullets, "
-     "tables, images,\nchart tables and diagram outlines; notes and comments as block quotes on request."},
+     "hidden_shapes=False, furniture=False, images=True, order='document')\n--\n\nThe deck as Markdown: a heading "
+     "per slide, bullets, tables, images,\nchart tables and diagram outlines; notes and comments as block quotes on "
+     "request.\n`order='visual'` takes each slide's shapes in reading order instead of\nz-order."},
+    {"chunks", keywords_method(document_chunks), METH_VARARGS | METH_KEYWORDS,
+     "chunks($self, *, notes=True, comments=False, hidden=False, furniture=False, order='document', "
+     "markdown=True)\n--\n\nOne dict per slide for retrieval and LLM pipelines: `source`, `slide`\n"
+     "(one-based), `title`, `text`, `markdown` (when asked), `notes`, `comments`,\n`hidden`, `section`, "
+     "`layout`, `shapes` (each shape that gave text, with its\nid, name, kind, placeholder, frame in EMU and "
+     "text), `error` and `warnings`.\nA slide that cannot be read gives its `error` and no text; hidden\n"
+     "slides are left out unless `hidden`."},
     {"core_properties", document_core_properties, METH_NOARGS,
      "core_properties($self)\n--\n\nThe Core Properties part (`docProps/core.xml`), or None when absent."},
     {"app_properties", document_app_properties, METH_NOARGS,
@@ -460,6 +502,15 @@ PyGetSetDef document_getset[] = {
 PyObject* document_type = nullptr;
 
 }  // namespace
+
+std::optional<core::ShapeOrder> shape_order_argument(const char* order, const char* function) {
+    const std::string_view name(order);
+    if (name == "document") return core::ShapeOrder::document;
+    if (name == "visual") return core::ShapeOrder::visual;
+    PyErr_Format(PyExc_ValueError, "%s() argument 'order' must be 'document' or 'visual', not '%s'", function,
+                 order);
+    return std::nullopt;
+}
 
 std::optional<std::size_t> resolve_index(long long index, std::size_t count) {
     const long long n = static_cast<long long>(count);

@@ -34,6 +34,10 @@ struct SlideSnapshot {
 };
 SlideSnapshot snapshot_of(core::Slide slide);
 
+// `order=` of the text and Markdown methods: "document" or "visual", else
+// ValueError naming the function.
+std::optional<core::ShapeOrder> shape_order_argument(const char* order, const char* function);
+
 // A new Slide object; a new SlideIter at position 0.
 PyObject* wrap_slide(SlideSnapshot snapshot, const Deck& deck);
 PyObject* new_slide_iter(const Deck& deck, std::size_t count);

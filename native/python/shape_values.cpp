@@ -5,6 +5,7 @@
 
 #include "convert.hpp"
 #include "debug.hpp"
+#include "ref.hpp"
 #include "value_class.hpp"
 #include "values.hpp"
 
@@ -219,6 +220,17 @@ PyObject* shape_repr(const ShapeHeld& s) {
 
 PyObject* shape_list(const std::shared_ptr<const core::SlideContent>& content) {
     return held_list(content->shapes, content);
+}
+
+PyObject* shape_text_list(const std::shared_ptr<const core::SlideContent>& content,
+                          const std::vector<std::pair<const core::Shape*, std::string>>& texts) {
+    return list_of(texts, [&content](const auto& shape_text) -> PyObject* {
+        const Ref shape = Ref::steal(wrap_held(held(content, *shape_text.first)));
+        if (!shape) return nullptr;
+        const Ref text = Ref::steal(to_py(shape_text.second));
+        if (!text) return nullptr;
+        return PyTuple_Pack(2, shape.get(), text.get());
+    });
 }
 
 bool add_shape_class(PyObject* module) {

@@ -71,15 +71,27 @@ PyObject* slide_warnings(PyObject* self, void*) {
 
 // -- methods -----------------------------------------------------------------------
 
+// The switches and the order of `text` and `shape_texts`.
+std::optional<core::TextOptions> slide_text_options(PyObject* args, PyObject* kwargs, const char* function) {
+    static const char* keywords[] = {"furniture", "hidden_shapes", "alt_text", "charts", "diagrams", "order", nullptr};
+    int furniture = 0, hidden_shapes = 0, alt_text = 0, charts = 1, diagrams = 1;
+    const char* order_name = "document";
+    const std::string format = std::string("|$ppppps:") + function;
+    if (!PyArg_ParseTupleAndKeywords(args, kwargs, format.c_str(), const_cast<char**>(keywords), &furniture,
+                                     &hidden_shapes, &alt_text, &charts, &diagrams, &order_name))
+        return std::nullopt;
+    const auto order = shape_order_argument(order_name, function);
+    if (!order) return std::nullopt;
+    return core::TextOptions{.furniture = furniture != 0, .hidden_shapes = hidden_shapes != 0,
+                             .alt_text = alt_text != 0, .charts = charts != 0, .diagrams = diagrams != 0,
+                             .order = *order};
+}
+
 PyObject* slide_text(PyObject* self, PyObject* args, PyObject* kwargs) {
     return guarded([&]() -> PyObject* {
-        static const char* keywords[] = {"furniture", "hidden_shapes", "alt_text", "charts", "diagrams", nullptr};
-        int furniture = 0, hidden_shapes = 0, alt_text = 0, charts = 1, diagrams = 1;
-        if (!PyArg_ParseTupleAndKeywords(args, kwargs, "|$ppppp:text", const_cast<char**>(keywords), &furniture,
-                                         &hidden_shapes, &alt_text, &charts, &diagrams))
-            return nullptr;
-        const core::TextOptions options{.furniture = furniture != 0, .hidden_shapes = hidden_shapes != 0,
-                                        .alt_text = alt_text != 0, .charts = charts != 0, .diagrams = diagrams != 0};
+        const auto parsed = slide_text_options(args, kwargs, "text");
+        if (!parsed) return nullptr;
+        const core::TextOptions& options = *parsed;
         if (!options.charts && !options.diagrams) {
             std::string text;
             core::write_content_text(snapshot(self).content->shapes, options, text);
@@ -97,19 +109,36 @@ PyObject* slide_text(PyObject* self, PyObject* args, PyObject* kwargs) {
 PyObject* slide_markdown(PyObject* self, PyObject* args, PyObject* kwargs) {
     return guarded([&]() -> PyObject* {
         static const char* keywords[] = {"headings",  "notes",  "comments", "hidden_shapes",
-                                          "furniture", "images", nullptr};
+                                          "furniture", "images", "order",    nullptr};
         int headings = 1, notes = 0, comments = 0, hidden_shapes = 0, furniture = 0, images = 1;
-        if (!PyArg_ParseTupleAndKeywords(args, kwargs, "|$pppppp:markdown", const_cast<char**>(keywords), &headings,
-                                         &notes, &comments, &hidden_shapes, &furniture, &images))
+        const char* order_name = "document";
+        if (!PyArg_ParseTupleAndKeywords(args, kwargs, "|$pppppps:markdown", const_cast<char**>(keywords),
+                                         &headings, &notes, &comments, &hidden_shapes, &furniture, &images,
+                                         &order_name))
             return nullptr;
+        const auto order = shape_order_argument(order_name, "markdown");
+        if (!order) return nullptr;
         const core::MarkdownOptions options{headings != 0,      notes != 0,     comments != 0, true,
-                                            hidden_shapes != 0, furniture != 0, images != 0};
+                                            hidden_shapes != 0, furniture != 0, images != 0,   *order};
         auto markdown = on_slide(self, [&](core::Slide& slide) -> Result<std::string> {
             core::ExtractReport ignored;
             return slide.markdown(options, ignored);
         });
         if (!markdown) return raise(markdown.error());
         return to_py(*markdown);
+    });
+}
+
+PyObject* slide_shape_texts(PyObject* self, PyObject* args, PyObject* kwargs) {
+    return guarded([&]() -> PyObject* {
+        const auto options = slide_text_options(args, kwargs, "shape_texts");
+        if (!options) return nullptr;
+        auto texts = on_slide(self, [&](core::Slide& slide) -> Result<std::vector<std::pair<const core::Shape*, std::string>>> {
+            core::ExtractReport ignored;
+            return slide.shape_texts(*options, ignored);
+        });
+        if (!texts) return raise(texts.error());
+        return shape_text_list(snapshot(self).content, *texts);
     });
 }
 
@@ -283,11 +312,17 @@ PyObject* slide_comments_part(PyObject* self, PyObject*) {
 
 PyMethodDef slide_methods[] = {
     {"text", keywords_method(slide_text), METH_VARARGS | METH_KEYWORDS,
-     "text($self, *, furniture=False, hidden_shapes=False, alt_text=False, charts=True, diagrams=True)\n--\n\n"
-     "The slide's text: shapes in z-order, paragraphs one per line."},
+     "text($self, *, furniture=False, hidden_shapes=False, alt_text=False, charts=True, diagrams=True, "
+     "order='document')\n--\n\nThe slide's text: shapes in z-order (`order='visual'`: in reading order),\n"
+     "paragraphs one per line."},
     {"markdown", keywords_method(slide_markdown), METH_VARARGS | METH_KEYWORDS,
      "markdown($self, *, headings=True, notes=False, comments=False, hidden_shapes=False, furniture=False, "
-     "images=True)\n--\n\nThis slide as Markdown, without a trailing newline."},
+     "images=True, order='document')\n--\n\nThis slide as Markdown, without a trailing newline; "
+     "`order='visual'`\ntakes the shapes in reading order."},
+    {"shape_texts", keywords_method(slide_shape_texts), METH_VARARGS | METH_KEYWORDS,
+     "shape_texts($self, *, furniture=False, hidden_shapes=False, alt_text=False, charts=True, diagrams=True, "
+     "order='document')\n--\n\nEach shape that gives the slide's text, with the text it gives, as\n"
+     "`(shape, text)` pairs in the order `text()` writes them."},
     {"notes", slide_notes, METH_NOARGS, "notes($self)\n--\n\nThe speaker notes as text, or None."},
     {"shapes", slide_shapes, METH_NOARGS,
      "shapes($self)\n--\n\nThe top-level shapes in z-order; groups carry their children."},

@@ -33,6 +33,9 @@ bool add_defects_class(PyObject* module);
 
 // A list of Shape objects for the top-level shapes of `content`.
 PyObject* shape_list(const std::shared_ptr<const core::SlideContent>& content);
+// `(Shape, text)` tuples for shapes of `content` and their texts.
+PyObject* shape_text_list(const std::shared_ptr<const core::SlideContent>& content,
+                          const std::vector<std::pair<const core::Shape*, std::string>>& texts);
 
 PyObject* wrap_image(core::ImageRef image);
 PyObject* wrap_object(core::ObjectRef object);

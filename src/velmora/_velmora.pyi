@@ -1,7 +1,7 @@
 import os
 from collections.abc import Sequence
 from types import ModuleType
-from typing import Optional, Protocol, Union
+from typing import Any, Literal, Optional, Protocol, Union
 
 __version__: str
 
@@ -22,6 +22,7 @@ class _BinaryFile(Protocol):
 
 _Path = Union[str, os.PathLike[str]]
 _Data = Union[bytes, bytearray, memoryview, Sequence[int], _BinaryFile]
+_Order = Literal["document", "visual"]
 
 class Part:
     """One part of a package."""
@@ -455,6 +456,7 @@ class Slide:
         alt_text: bool = False,
         charts: bool = True,
         diagrams: bool = True,
+        order: _Order = "document",
     ) -> str: ...
     def markdown(
         self,
@@ -465,7 +467,18 @@ class Slide:
         hidden_shapes: bool = False,
         furniture: bool = False,
         images: bool = True,
+        order: _Order = "document",
     ) -> str: ...
+    def shape_texts(
+        self,
+        *,
+        furniture: bool = False,
+        hidden_shapes: bool = False,
+        alt_text: bool = False,
+        charts: bool = True,
+        diagrams: bool = True,
+        order: _Order = "document",
+    ) -> list[tuple[Shape, str]]: ...
     def notes(self) -> Optional[str]: ...
     def shapes(self) -> list[Shape]: ...
     def paragraphs(self) -> list[str]: ...
@@ -511,6 +524,7 @@ class Document:
         comments: bool = False,
         charts: bool = True,
         diagrams: bool = True,
+        order: _Order = "document",
     ) -> str: ...
     def text_reporting(
         self,
@@ -523,6 +537,7 @@ class Document:
         comments: bool = False,
         charts: bool = True,
         diagrams: bool = True,
+        order: _Order = "document",
     ) -> tuple[str, list[str]]: ...
     def extract(
         self,
@@ -536,6 +551,7 @@ class Document:
         comments: bool = False,
         charts: bool = True,
         diagrams: bool = True,
+        order: _Order = "document",
     ) -> tuple[str, ExtractReport]: ...
     def slide_texts(
         self,
@@ -549,6 +565,7 @@ class Document:
         comments: bool = False,
         charts: bool = True,
         diagrams: bool = True,
+        order: _Order = "document",
     ) -> list[str]: ...
     def markdown(
         self,
@@ -561,7 +578,18 @@ class Document:
         hidden_shapes: bool = False,
         furniture: bool = False,
         images: bool = True,
+        order: _Order = "document",
     ) -> str: ...
+    def chunks(
+        self,
+        *,
+        notes: bool = True,
+        comments: bool = False,
+        hidden: bool = False,
+        furniture: bool = False,
+        order: _Order = "document",
+        markdown: bool = True,
+    ) -> list[dict[str, Any]]: ...
     def core_properties(self) -> Optional[CoreProperties]: ...
     def app_properties(self) -> Optional[AppProperties]: ...
     def sections(self) -> list[Section]: ...

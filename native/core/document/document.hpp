@@ -137,6 +137,10 @@ struct Slide {
     void merge_parse_report(ExtractReport& report) const;
     // The slide's text with the options, problems recorded in `report`.
     std::string text_reporting(const TextOptions& options, ExtractReport& report) const;
+    // Each shape that gives the slide's text with the options (notes and
+    // comments aside), in the options' order, with its text.
+    std::vector<std::pair<const Shape*, std::string>> shape_texts(const TextOptions& options,
+                                                                  ExtractReport& report) const;
 
     // The slide as Markdown blocks joined by blank lines, without a trailing newline.
     std::string markdown(const MarkdownOptions& options, ExtractReport& report) const;

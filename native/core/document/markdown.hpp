@@ -20,6 +20,7 @@ struct MarkdownOptions {
     bool hidden_shapes = false;
     bool furniture = false;
     bool images = true;  // pictures as image links, else as their alternative text
+    ShapeOrder order = ShapeOrder::document;
 };
 
 // The text with a backslash before each of * < > [ \ ] _ and the backtick.

@@ -297,7 +297,7 @@ std::string Slide::markdown(const MarkdownOptions& options, ExtractReport& repor
     }
 
     SlideMarkdown shapes(*this, std::nullopt, options.images, report);
-    ShapeWalk walk = content->walk();
+    ShapeWalk walk = content->walk(options.order);
     for (const Shape* shape = walk.next(); shape; shape = walk.next()) {
         if (shape == heading_shape) continue;
         if (shape->hidden && !options.hidden_shapes) continue;

@@ -102,6 +102,21 @@ std::string Slide::text_reporting(const TextOptions& options, ExtractReport& rep
     return out;
 }
 
+std::vector<std::pair<const Shape*, std::string>> Slide::shape_texts(const TextOptions& options,
+                                                                     ExtractReport& report) const {
+    merge_parse_report(report);
+    std::string out;
+    std::vector<ShapeSpan> spans;
+    FrameTexts frames(*this, options, report);
+    write_content_text(content->shapes, options, [&frames](const Shape& frame, std::string& text) {
+        frames.write(frame, text);
+    }, out, &spans);
+    std::vector<std::pair<const Shape*, std::string>> texts;
+    texts.reserve(spans.size());
+    for (const ShapeSpan& span : spans) texts.emplace_back(span.shape, out.substr(span.begin, span.end - span.begin));
+    return texts;
+}
+
 Result<std::pair<std::vector<std::string>, ExtractReport>> Document::slide_texts_at(
     std::span<const std::size_t> indexes, const TextOptions& options) const {
     return render_slides_at(indexes, [&options](const Slide& slide, ExtractReport& report) {

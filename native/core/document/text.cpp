@@ -52,9 +52,9 @@ bool may_use_description(const Shape& shape) {
 }
 
 void write_tree_text(std::span<const Shape> shapes, const TextOptions& options, FrameText* frame_text,
-                     std::string& out) {
+                     std::string& out, std::vector<ShapeSpan>* spans) {
     bool wrote_before = false;
-    ShapeWalk walk(shapes);
+    ShapeWalk walk(shapes, options.order);
     for (const Shape* shape = walk.next(); shape; shape = walk.next()) {
         if (shape->hidden && !options.hidden_shapes) continue;
         if (!options.furniture && is_furniture(shape->placeholder)) continue;
@@ -69,6 +69,7 @@ void write_tree_text(std::span<const Shape> shapes, const TextOptions& options, 
             if (wrote_before) out.pop_back();
             continue;
         }
+        if (spans) spans->push_back({shape, start, out.size()});
         wrote_before = true;
     }
 }
@@ -96,12 +97,12 @@ bool is_furniture(std::optional<PlaceholderKind> placeholder) {
 }
 
 void write_content_text(std::span<const Shape> shapes, const TextOptions& options, FrameText frame_text,
-                        std::string& out) {
-    write_tree_text(shapes, options, &frame_text, out);
+                        std::string& out, std::vector<ShapeSpan>* spans) {
+    write_tree_text(shapes, options, &frame_text, out, spans);
 }
 
 void write_content_text(std::span<const Shape> shapes, const TextOptions& options, std::string& out) {
-    write_tree_text(shapes, options, nullptr, out);
+    write_tree_text(shapes, options, nullptr, out, nullptr);
 }
 
 }  // namespace velmora::core

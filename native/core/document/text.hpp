@@ -1,4 +1,4 @@
-// Plain text of a shape tree for search and indexing: shapes in z-order,
+// Plain text of a shape tree for search and indexing: shapes in z-order or reading order,
 // paragraphs one per line, table cells joined by a separator, and only what
 // the deck says in words.
 #pragma once
@@ -23,6 +23,14 @@ struct TextOptions {
     bool comments = false;
     bool charts = true;
     bool diagrams = true;
+    ShapeOrder order = ShapeOrder::document;
+};
+
+// A shape that gave text, and where its text lies in the output.
+struct ShapeSpan {
+    const Shape* shape = nullptr;
+    std::size_t begin = 0;
+    std::size_t end = 0;
 };
 
 // Appends the text of a chart or diagram frame, or nothing.
@@ -37,8 +45,9 @@ bool is_furniture(std::optional<PlaceholderKind> placeholder);
 
 // Appends the text of the shape tree to `out`, each shape that yields text
 // on a line of its own. Charts and diagrams get their text from `frame_text`.
+// With `spans`, each shape that wrote text is added to it with its place.
 void write_content_text(std::span<const Shape> shapes, const TextOptions& options, FrameText frame_text,
-                        std::string& out);
+                        std::string& out, std::vector<ShapeSpan>* spans = nullptr);
 // The same with no text for charts and diagrams.
 void write_content_text(std::span<const Shape> shapes, const TextOptions& options, std::string& out);
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "core/model/reading_order.hpp"
+
 namespace velmora::core {
 namespace {
 
@@ -97,9 +99,16 @@ Shape::~Shape() {
     }
 }
 
-ShapeWalk::ShapeWalk(std::span<const Shape> shapes) { push_reversed(shapes); }
+ShapeWalk::ShapeWalk(std::span<const Shape> shapes, ShapeOrder order) : order_(order) {
+    push_reversed(shapes, true);
+}
 
-void ShapeWalk::push_reversed(std::span<const Shape> shapes) {
+void ShapeWalk::push_reversed(std::span<const Shape> shapes, bool top_level) {
+    if (order_ == ShapeOrder::visual) {
+        const std::vector<const Shape*> ordered = reading_order(shapes, top_level);
+        stack_.insert(stack_.end(), ordered.rbegin(), ordered.rend());
+        return;
+    }
     for (auto shape = shapes.rbegin(); shape != shapes.rend(); ++shape) stack_.push_back(&*shape);
 }
 
@@ -107,11 +116,11 @@ const Shape* ShapeWalk::next() {
     if (stack_.empty()) return nullptr;
     const Shape* shape = stack_.back();
     stack_.pop_back();
-    if (const auto* group = std::get_if<Group>(&shape->content)) push_reversed(group->shapes);
+    if (const auto* group = std::get_if<Group>(&shape->content)) push_reversed(group->shapes, false);
     return shape;
 }
 
-ShapeWalk SlideContent::walk() const { return ShapeWalk(shapes); }
+ShapeWalk SlideContent::walk(ShapeOrder order) const { return ShapeWalk(shapes, order); }
 
 std::optional<std::string> SlideContent::title() const {
     ShapeWalk shapes = walk();

@@ -194,13 +194,17 @@ struct Shape {
 
 class ShapeWalk;
 
+// The order shapes are taken in: as the document lists them (z-order), or
+// as a reader's eye takes them on the slide (see reading_order.hpp).
+enum class ShapeOrder { document, visual };
+
 struct SlideContent {
     std::vector<Shape> shapes;
     std::optional<std::string> name;
     bool show = true;
 
-    // Every shape, depth first in pre-order and document order.
-    ShapeWalk walk() const;
+    // Every shape, depth first in pre-order; each group's members in `order`.
+    ShapeWalk walk(ShapeOrder order = ShapeOrder::document) const;
     // The first title placeholder's text.
     std::optional<std::string> title() const;
 
@@ -208,15 +212,17 @@ struct SlideContent {
 };
 
 // A walk over a shape tree with an explicit stack: no recursion.
+// In visual order the top level puts title placeholders first.
 class ShapeWalk {
 public:
-    explicit ShapeWalk(std::span<const Shape> shapes);
+    explicit ShapeWalk(std::span<const Shape> shapes, ShapeOrder order = ShapeOrder::document);
     // The next shape, or null at the end.
     const Shape* next();
 
 private:
-    void push_reversed(std::span<const Shape> shapes);
+    void push_reversed(std::span<const Shape> shapes, bool top_level);
     std::vector<const Shape*> stack_;
+    ShapeOrder order_;
 };
 
 }  // namespace velmora::core

@@ -9,7 +9,9 @@ from .decks import STDIN, clashes, find_decks
 from .parser import build_parser
 from .runner import CANNOT_OPEN, Context, Output, run
 
-PER_DECK_SUFFIX = {"text": ".txt", "markdown": ".md"}
+PER_DECK_SUFFIX = {"text": ".txt", "markdown": ".md", "chunks": ".jsonl"}
+# Commands whose outputs, several in one stream, each come behind a ==> path <== line.
+BANNERED = {"text", "markdown"}
 
 
 def main(argv=None):
@@ -73,7 +75,7 @@ def open_output(args, many, several):
     if to_file:
         pathlib.Path(args.output).parent.mkdir(parents=True, exist_ok=True)
     stream = open(args.output, "w", encoding="utf-8") if to_file else sys.stdout
-    return Output(stream, banner=several and suffix is not None, as_json=args.json)
+    return Output(stream, banner=several and args.command in BANNERED, as_json=args.json)
 
 
 def writes_a_folder(output, many):

@@ -3,11 +3,12 @@ JSON record and the lines it reports on standard error."""
 
 import dataclasses
 import inspect
+import json
 
 import velmora
 
 from .media import deck_pictures, extract_media
-from .parser import MARKDOWN_SWITCHES, TEXT_SWITCHES
+from .parser import CHUNK_SWITCHES, MARKDOWN_SWITCHES, TEXT_SWITCHES
 
 SEVERITY_RANK = {"info": 0, "warning": 1, "error": 2}
 SEVERITY_NOUN = {"info": "info finding", "warning": "warning", "error": "error"}
@@ -57,17 +58,28 @@ def document_warnings(document):
 
 
 def text(deck, context):
-    content, report = open_document(deck, context).extract(**switches(context.args, TEXT_SWITCHES))
+    content, report = open_document(deck, context).extract(**switches(context.args, TEXT_SWITCHES),
+                                                           order=context.args.order)
     record = {"path": deck.label, "text": content, "warnings": report.warnings}
     return Outcome(content + "\n" if content else "", record, messages=report.warnings)
 
 
 def markdown(deck, context):
     document = open_document(deck, context)
-    content = document.markdown(**switches(context.args, MARKDOWN_SWITCHES))
+    content = document.markdown(**switches(context.args, MARKDOWN_SWITCHES), order=context.args.order)
     if context.args.extract_media:
         content = extract_media(document, content, context.media_folder(deck), context.markdown_home(deck))
     return Outcome(content, {"path": deck.label, "markdown": content}, messages=document_warnings(document))
+
+
+def chunks(deck, context):
+    document = open_document(deck, context)
+    found = [{"path": deck.label, **chunk}
+             for chunk in document.chunks(**switches(context.args, CHUNK_SWITCHES), order=context.args.order)]
+    messages = document_warnings(document)
+    messages += [f"slide {chunk['slide']}: {chunk['error']}" for chunk in found if chunk["error"]]
+    text = "".join(json.dumps(chunk, ensure_ascii=False) + "\n" for chunk in found)
+    return Outcome(text, {"path": deck.label, "chunks": found}, messages=messages)
 
 
 def info(deck, context):
@@ -217,4 +229,4 @@ def relationships(deck, package, source, messages):
     return Outcome("\n".join(lines) + "\n", record, messages=messages)
 
 
-COMMANDS = {"text": text, "markdown": markdown, "info": info, "images": images, "check": check, "parts": parts}
+COMMANDS = {"text": text, "markdown": markdown, "chunks": chunks, "info": info, "images": images, "check": check, "parts": parts}

@@ -5,7 +5,8 @@ import os
 import pathlib
 import sys
 
-DECK_SUFFIXES = {".pptx", ".pptm", ".ppsx", ".ppsm", ".potx", ".potm", ".ppt", ".pps", ".pot"}
+from .._deck_files import decks_below
+
 STDIN = "-"
 
 
@@ -47,7 +48,7 @@ def find_decks(paths):
             named.append(len(decks))
             decks.append(Deck(str(given), pathlib.PurePath(given.name), path=given))
             continue
-        found = sorted(path for path in given.rglob("*") if path.suffix.lower() in DECK_SUFFIXES and path.is_file())
+        found = decks_below(given)
         decks += [Deck(str(path), path.relative_to(given), path=path) for path in found]
         if not found:
             empty.append(given)

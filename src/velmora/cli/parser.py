@@ -35,11 +35,22 @@ MARKDOWN_SWITCHES = [
     ("images", True, "leave out the image links"),
 ]
 
+CHUNK_SWITCHES = [
+    ("notes", True, "leave out speaker notes"),
+    ("comments", False, "add each slide's comments"),
+    ("hidden", False, "add hidden slides"),
+    ("furniture", False, "add headers, footers, dates and slide numbers"),
+    ("markdown", True, "leave out each slide's Markdown"),
+]
+
 COMMANDS = {
     "text": ("print the plain text of each deck",
              "velmora text --notes talk.pptx\n  velmora text --jobs 8 -o texts/ decks/"),
     "markdown": ("print each deck as GitHub-flavoured Markdown",
                  "velmora markdown --notes --no-images talk.pptx > talk.md\n  velmora markdown -o md/ decks/"),
+    "chunks": ("print one JSON line per slide for retrieval and LLM pipelines: text, Markdown, notes, "
+               "and the shapes the text came from",
+               "velmora chunks talk.pptx > talk.jsonl\n  velmora chunks --order visual --comments -o chunks/ decks/"),
     "info": ("print format, slide count and size, titles, properties, sections and defects",
              "velmora info talk.pptx\n  velmora info --json decks/ > info.jsonl"),
     "images": ("write every picture of each deck into a folder, named by slide and shape",
@@ -99,6 +110,8 @@ OUTPUT_HELP = {
             "or a folder receiving one DECK.txt per deck (talk.pptx.txt) that mirrors the input folders",
     "markdown": "a file (several decks go into it one after another, each behind its ==> path <== line), "
                 "or a folder receiving one DECK.md per deck (talk.pptx.md) that mirrors the input folders",
+    "chunks": "a file (every deck's lines one after another), or a folder receiving one DECK.jsonl per deck "
+              "(talk.pptx.jsonl) that mirrors the input folders",
     "images": "the folder receiving a folder of pictures per deck, DECK.images (talk.pptx.images) "
               "mirroring the input folders (default: the current folder)",
 }
@@ -136,16 +149,34 @@ def positive(value):
     return number
 
 
+def add_order_argument(command):
+    command.add_argument("--order", choices=("document", "visual"), default="document",
+                         help="the order of each slide's shapes: document (z-order, the default) or visual "
+                              "(reading order: the title, then rows top to bottom, left to right)")
+
+
+def add_text_arguments(command):
+    add_switches(command, TEXT_SWITCHES)
+    add_order_argument(command)
+
+
+def add_chunks_arguments(command):
+    add_switches(command, CHUNK_SWITCHES)
+    add_order_argument(command)
+
+
 def add_markdown_arguments(command):
     add_switches(command, MARKDOWN_SWITCHES)
+    add_order_argument(command)
     command.add_argument("--extract-media", metavar="DIR",
                          help="write each picture once into DIR/DECK.images/, named as `velmora images` "
                               "names them, and link to it relative to the Markdown")
 
 
 OWN_ARGUMENTS = {
-    "text": lambda command: add_switches(command, TEXT_SWITCHES),
+    "text": add_text_arguments,
     "markdown": add_markdown_arguments,
+    "chunks": add_chunks_arguments,
     "check": add_check_arguments,
     "parts": add_parts_arguments,
 }

@@ -1,0 +1,121 @@
+"""The LangChain loader, the LlamaIndex reader and the markitdown plugin,
+each against its real package, over a folder holding a .pptx, a legacy .ppt
+and a file that is no deck."""
+
+import importlib.metadata
+import logging
+import subprocess
+import sys
+
+import pytest
+
+import velmora
+from decks import basic_deck, ph, text_shape, zip_parts
+from legacy_deck import legacy_deck
+
+METADATA = {"source", "slide", "title", "notes", "comments", "hidden", "section", "layout", "error", "warnings"}
+
+
+def framework(name):
+    return pytest.importorskip(name, reason=f"{name} is not installed (pip install velmora[test] installs it)")
+
+
+@pytest.fixture(scope="module")
+def folder(tmp_path_factory):
+    root = tmp_path_factory.mktemp("decks")
+    (root / "new.pptx").write_bytes(zip_parts(basic_deck([
+        text_shape(2, "New title", placeholder=ph("title")) + text_shape(3, "New body"), text_shape(2, "Second")])))
+    (root / "sub").mkdir()
+    (root / "sub" / "old.ppt").write_bytes(legacy_deck([("Old title", "Old body")]))
+    (root / "broken.pptx").write_bytes(b"not a deck at all")
+    (root / "readme.txt").write_text("not a deck either")
+    return root
+
+
+def test_importing_velmora_imports_no_framework():
+    code = ("import sys, velmora; print(sorted(m for m in ('langchain_core', 'llama_index', 'markitdown') "
+            "if m in sys.modules))")
+    assert subprocess.run([sys.executable, "-c", code], capture_output=True, text=True, check=True).stdout == "[]\n"
+
+
+class TestLangChain:
+    @pytest.fixture(scope="class")
+    def loader(self):
+        framework("langchain_core")
+        from velmora.integrations.langchain import VelmoraLoader
+        return VelmoraLoader
+
+    def test_a_document_per_slide_over_a_folder(self, loader, folder, caplog):
+        from langchain_core.document_loaders import BaseLoader
+        assert issubclass(loader, BaseLoader)
+        with caplog.at_level(logging.WARNING, logger="velmora"):
+            documents = list(loader(folder).lazy_load())
+        assert [(d.metadata["source"], d.metadata["slide"]) for d in documents] == [
+            (str(folder / "new.pptx"), 1), (str(folder / "new.pptx"), 2), (str(folder / "sub" / "old.ppt"), 1)]
+        assert documents[0].page_content == velmora.Document(folder / "new.pptx")[0].markdown()
+        assert all(set(d.metadata) == METADATA for d in documents)
+        assert documents[2].metadata["title"] == "Old title"
+        assert [r.getMessage() for r in caplog.records if "broken.pptx" in r.getMessage()]
+
+    def test_a_document_per_deck_in_text(self, loader, folder):
+        documents = loader([folder / "new.pptx", folder / "sub" / "old.ppt"], mode="deck", markdown=False).load()
+        assert [d.page_content for d in documents] == ["New title\nNew body\n\nSecond", "Old title\nOld body"]
+        assert documents[0].metadata == {"source": str(folder / "new.pptx"), "format": "pptx", "slides": 2,
+                                         "title": "New title", "titles": ["New title", None]}
+
+    def test_strict_raises_for_a_bad_deck(self, loader, folder):
+        with pytest.raises(velmora.PptxError):
+            loader(folder / "broken.pptx", strict=True).load()
+
+    def test_options_reach_the_chunks(self, loader, folder):
+        with pytest.raises(ValueError, match="mode must be 'slide' or 'deck'"):
+            loader(folder, mode="page")
+        (document,) = loader(folder / "new.pptx", order="visual", notes=False).load()[:1]
+        assert document.metadata["notes"] is None
+
+
+class TestLlamaIndex:
+    @pytest.fixture(scope="class")
+    def reader(self):
+        framework("llama_index.core")
+        from velmora.integrations.llama_index import VelmoraReader
+        return VelmoraReader()
+
+    def test_load_data_with_extra_info(self, reader, folder):
+        from llama_index.core.readers.base import BaseReader
+        assert isinstance(reader, BaseReader)
+        documents = reader.load_data(folder / "new.pptx", extra_info={"team": "sales"})
+        assert [d.text for d in documents] == [velmora.Document(folder / "new.pptx")[i].markdown() for i in (0, 1)]
+        assert documents[1].metadata["team"] == "sales" and documents[1].metadata["slide"] == 2
+
+    def test_as_the_file_extractor_of_simple_directory_reader(self, reader, folder):
+        from llama_index.core import SimpleDirectoryReader
+        documents = SimpleDirectoryReader(str(folder), recursive=True, required_exts=[".pptx", ".ppt"],
+                                          file_extractor=reader.extractors()).load_data()
+        assert sorted((d.metadata["file_name"], d.metadata["slide"], d.text.splitlines()[0]) for d in documents) == [
+            ("new.pptx", 1, "## New title"), ("new.pptx", 2, "## Slide 2"), ("old.ppt", 1, "## Old title")]
+
+
+class TestMarkitdownPlugin:
+    @pytest.fixture(scope="class")
+    def markitdown(self):
+        module = framework("markitdown")
+        names = [entry.name for entry in importlib.metadata.entry_points(group="markitdown.plugin")]
+        if "velmora" not in names:
+            pytest.skip("velmora is not installed as a package here, so markitdown cannot find its plugin")
+        return module
+
+    def test_plugins_convert_a_legacy_deck(self, markitdown, folder):
+        result = markitdown.MarkItDown(enable_plugins=True).convert(str(folder / "sub" / "old.ppt"))
+        assert result.markdown == velmora.Document(folder / "sub" / "old.ppt").markdown(notes=True)
+        assert result.title == "Old title"
+
+    def test_the_plugin_wins_over_the_builtin_converter(self, markitdown, folder):
+        result = markitdown.MarkItDown(enable_plugins=True).convert(str(folder / "new.pptx"))
+        assert result.markdown == velmora.Document(folder / "new.pptx").markdown(notes=True)
+
+    def test_the_command_line_with_plugins(self, markitdown, folder):
+        run = subprocess.run([sys.executable, "-m", "markitdown", "--use-plugins", str(folder / "sub" / "old.ppt")],
+                             capture_output=True, text=True, check=False)
+        assert run.returncode == 0, run.stderr
+        assert "Old title" in run.stdout and "Old body" in run.stdout
