@@ -3,6 +3,7 @@ typed program using the reading API passes mypy --strict."""
 
 import ast
 import pathlib
+import shutil
 import subprocess
 import sys
 
@@ -53,11 +54,16 @@ def test_typed_example_passes_mypy_strict():
     assert run.returncode == 0, run.stdout + run.stderr
 
 
-def test_chunks_and_integrations_pass_mypy_strict():
+def test_chunks_and_integrations_pass_mypy_strict(tmp_path):
     for framework in ("mypy", "langchain_core", "llama_index.core", "markitdown"):
         pytest.importorskip(framework, reason=f"{framework} is not installed (pip install velmora[test] installs it)")
+    # A copy of the package's sources and stubs, so that mypy's source root
+    # holds nothing else (an installed package's folder holds every other
+    # installed module, which mypy would take for sources shadowing libraries).
     package = pathlib.Path(velmora.__file__).parent
-    modules = [package / "_chunks.py", *sorted((package / "integrations").glob("*.py"))]
-    run = subprocess.run([sys.executable, "-m", "mypy", "--strict", "--no-incremental", *map(str, modules)],
-                         capture_output=True, text=True, check=False, cwd=package.parent)
+    shutil.copytree(package, tmp_path / "velmora", ignore=shutil.ignore_patterns("*.so", "__pycache__"))
+    integrations = sorted(f"velmora/integrations/{path.name}" for path in (package / "integrations").glob("*.py"))
+    modules = ["velmora/_chunks.py", *integrations]
+    run = subprocess.run([sys.executable, "-m", "mypy", "--strict", "--no-incremental", *modules],
+                         capture_output=True, text=True, check=False, cwd=tmp_path)
     assert run.returncode == 0, run.stdout + run.stderr
