@@ -77,7 +77,8 @@ class TestClass:
         "name, doc",
         [
             ("slide_count", "Number of slides in presentation order."),
-            ("threads", "The worker cap for whole-deck calls; 0 means every core."),
+            ("threads", "The worker cap for whole-deck calls; 0 lets the deck choose: one worker\nper 20 kB of "
+                        "compressed slide XML, up to every core."),
             ("format", "`pptx` for an ECMA-376 package, `ppt` for a legacy binary presentation."),
             ("path", None),
             ("presentation_part", "The Presentation part name, usually `/ppt/presentation.xml`."),

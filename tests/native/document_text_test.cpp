@@ -1,11 +1,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <mutex>
 #include <numeric>
+#include <random>
+#include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/document/document.hpp"
+#include "core/document/parallel.hpp"
 #include "pptx_builder.hpp"
 
 namespace velmora::core {
@@ -262,12 +268,51 @@ TEST(DeckTextWorkers, CommentAuthorsReadOnceForAllWorkers) {
              "<p:cmLst xmlns:p=\"http://schemas.openxmlformats.org/presentationml/2006/main\">"
              "<p:cm authorId=\"7\"><p:text>Hi</p:text></p:cm></p:cmLst>");
     // Every worker asks for the authors at about the same time, first thing.
-    const Document document = open_deck(deck, 0);
+    const Document document = open_deck(deck, 4);
     const auto [text, report] = deck_text(document, {.comments = true});
     std::string expected;
     for (std::size_t i = 0; i < slides; ++i) expected.append(i == 0 ? "" : "\n\n").append("x\n[comment] Ann: Hi");
     EXPECT_EQ(text, expected);
     EXPECT_TRUE(report.is_complete());
+}
+
+// Without a cap, a deck starts one more worker per slide_bytes_per_worker
+// of compressed slide parts; with one, the workers the cap allows.
+TEST(DeckTextWorkers, TheAutomaticCountIsPaidForBySlideBytes) {
+    EXPECT_EQ(workers_paid_by(2, 0), 1u);
+    EXPECT_EQ(workers_paid_by(2, slide_bytes_per_worker - 1), 1u);
+    EXPECT_EQ(workers_paid_by(2, slide_bytes_per_worker), 2u);
+    EXPECT_EQ(workers_paid_by(8, 2 * slide_bytes_per_worker + 1), 3u);
+    EXPECT_EQ(workers_paid_by(4, UINT64_MAX), 4u);
+
+    // Random letters: deflate takes them to about six tenths of their size.
+    std::mt19937 random(7);
+    const auto letters = [&random](std::size_t count) {
+        std::string text(count, ' ');
+        for (char& c : text) c = static_cast<char>('a' + random() % 26);
+        return text;
+    };
+    const Deck small = basic_deck({text_shape(2, "a"), text_shape(2, "b"), text_shape(2, "c")});
+    const Deck big = basic_deck(std::vector<std::string>(4, text_shape(2, letters(4 * slide_bytes_per_worker))));
+    const auto workers_seen = [](const Deck& deck, std::uint64_t threads) {
+        const Document document = open_deck(deck, threads);
+        std::vector<std::size_t> every(document.slide_count());
+        std::iota(every.begin(), every.end(), 0);
+        std::mutex lock;
+        std::set<const Document*> workers;
+        const auto seen = document.map_slides_at(every, [&](const Document& worker, Result<Slide>) {
+            const std::lock_guard hold(lock);
+            workers.insert(&worker);
+            // Long enough for every started worker to take a slide.
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            return 0;
+        });
+        EXPECT_TRUE(seen);
+        return workers.size();
+    };
+    EXPECT_EQ(workers_seen(small, 0), 1u);
+    EXPECT_EQ(workers_seen(small, 3), 3u);
+    EXPECT_EQ(workers_seen(big, 0), std::min<std::size_t>(available_cores(), 4));
 }
 
 TEST(DeckTextWorkers, ManyEmptySlides) {

@@ -56,6 +56,28 @@ Document& Document::operator=(const Document& other) {
     return *this;
 }
 
+std::size_t Document::workers_for(std::span<const std::size_t> indexes) const {
+    // A cap the caller set is taken as it is; the automatic count is paid for.
+    if (threads_ != 0 || !package_ || indexes.size() < 2) return worker_count(threads_, is_legacy(), indexes.size());
+    // The sizes the archive's index declares, known before anything is
+    // read. Summing stops once every worker is paid for, so a hostile
+    // declared size cannot overflow the total, and the cores are only
+    // asked for (a few reads of /proc and /sys) once a second worker is.
+    const auto& entries = package_->archive().entries();
+    auto index = indexes.begin();
+    std::uint64_t bytes = 0;
+    const auto sum_until = [&](std::uint64_t enough) {
+        for (; index != indexes.end() && bytes < enough; ++index)
+            if (const auto part = package_->part_index(slide_refs()[*index].part))
+                bytes += std::min(entries[package_->parts()[*part].first_entry()].compressed_size, enough);
+    };
+    sum_until(slide_bytes_per_worker);
+    if (bytes < slide_bytes_per_worker) return 1;
+    const std::size_t workers = worker_count(0, false, indexes.size());
+    sum_until(static_cast<std::uint64_t>(workers - 1) * slide_bytes_per_worker);
+    return workers_paid_by(workers, bytes);
+}
+
 Result<Slide> Document::slide(std::size_t index) const {
     if (index >= slide_count()) return fail(Error::slide_not_found(index));
     Slide slide;

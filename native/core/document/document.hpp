@@ -180,7 +180,8 @@ public:
     Document& operator=(Document&&) noexcept = default;
 
     const std::shared_ptr<const Shared>& shared() const { return shared_; }
-    // The worker cap of whole-deck calls; 0 means one worker per core.
+    // The worker cap of whole-deck calls; 0 lets the deck's size choose, up
+    // to one worker per core.
     std::uint64_t threads() const { return threads_; }
     void set_threads(std::uint64_t threads) { threads_ = threads; }
 
@@ -225,6 +226,12 @@ public:
                                                               const MarkdownOptions& options) const;
 
 private:
+    // The workers a whole-deck call over `indexes` starts: up to the cap
+    // that was set; without one, up to one per core but one more only for
+    // each `slide_bytes_per_worker` of the slides' compressed XML, so that
+    // a small deck is read on the calling thread.
+    std::size_t workers_for(std::span<const std::size_t> indexes) const;
+
     // render(slide, its report) for each entry of `indexes` on workers; a
     // slide that cannot be opened renders as "" with a failed_slides entry.
     // The strings in the order of `indexes`, the reports merged, and what
@@ -266,7 +273,7 @@ private:
 template <class Step>
 auto Document::map_slides_at(std::span<const std::size_t> indexes, Step step) const
     -> Result<std::vector<std::invoke_result_t<Step&, const Document&, Result<Slide>>>> {
-    const std::size_t workers = worker_count(threads_, is_legacy(), indexes.size());
+    const std::size_t workers = workers_for(indexes);
     SlideParses parses(*this, indexes);
     return map_positions(
         indexes.size(), workers, [this] { return Document(*this); },

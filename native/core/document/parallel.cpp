@@ -167,8 +167,14 @@ std::size_t available_cores() {
 }
 
 std::size_t worker_count(std::uint64_t cap, bool legacy, std::size_t entries) {
+    // One entry or none needs no worker count, nor the reads of /proc and /sys it costs.
+    if (entries < 2) return entries;
     const std::uint64_t workers = cap != 0 ? cap : legacy ? 1 : available_cores();
     return static_cast<std::size_t>(std::min<std::uint64_t>(workers, entries));
+}
+
+std::size_t workers_paid_by(std::size_t workers, std::uint64_t bytes) {
+    return static_cast<std::size_t>(std::min<std::uint64_t>(workers, 1 + bytes / slide_bytes_per_worker));
 }
 
 Status run_workers(std::size_t workers, FunctionRef<void(std::size_t worker)> worker) {

@@ -58,6 +58,17 @@ std::size_t available_cores();
 // unless a cap was asked for. Never more workers than entries.
 std::size_t worker_count(std::uint64_t cap, bool legacy, std::size_t entries);
 
+// The compressed slide XML that pays for one more worker in a whole-deck
+// call. Below it, starting a thread and giving it a package handle of its
+// own (whose caches start empty) cost more than the slides it would take:
+// over the corpus on two cores, decks under 20 kB of compressed slide parts
+// read 0.8 to 1.05 times as fast on two workers as on one, and decks above
+// it 1.06 to 2.1 times.
+inline constexpr std::uint64_t slide_bytes_per_worker = 20'000;
+
+// `workers` cut to one more than `bytes` holds slide_bytes_per_worker.
+std::size_t workers_paid_by(std::size_t workers, std::uint64_t bytes);
+
 // Runs worker(0) ... worker(workers - 1): on the calling thread when there
 // are fewer than two, otherwise each on a thread of its own, all started
 // before the first is waited for, waited for in start order. An exception
