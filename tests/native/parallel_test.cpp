@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sched.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -173,6 +174,31 @@ TEST(ParallelMap, ResultsInPositionOrderWhateverTheWorkers) {
             200, workers, [] { return 0; }, [](int&, std::size_t position) { return label(position); });
         ASSERT_TRUE(results) << results.error().to_string();
         EXPECT_EQ(*results, expected) << workers << " workers";
+    }
+}
+
+TEST(ParallelMap, PositionsHandedOutInTheOrderGivenResultsInPositionOrder) {
+    const std::vector<std::size_t> order = {3, 0, 4, 1, 2};
+    std::vector<std::string> expected;
+    for (std::size_t i = 0; i < order.size(); ++i) expected.push_back(label(i));
+    for (const std::size_t workers : {1, 2, 8}) {
+        std::mutex lock;
+        std::vector<std::size_t> taken;
+        const auto results = map_positions(
+            order.size(), workers, [] { return 0; },
+            [&](int&, std::size_t position) {
+                const std::lock_guard hold(lock);
+                taken.push_back(position);
+                return label(position);
+            },
+            order);
+        ASSERT_TRUE(results) << results.error().to_string();
+        EXPECT_EQ(*results, expected) << workers << " workers";
+        if (workers == 1) {
+            EXPECT_EQ(taken, order);
+        }
+        std::ranges::sort(taken);
+        EXPECT_EQ(taken, (std::vector<std::size_t>{0, 1, 2, 3, 4})) << workers << " workers";
     }
 }
 

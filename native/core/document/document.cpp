@@ -1,7 +1,9 @@
 #include "core/document/document.hpp"
 
 #include <algorithm>
+#include <functional>
 #include <iterator>
+#include <numeric>
 #include <unordered_map>
 
 #include "core/document/parse_part.hpp"
@@ -59,23 +61,36 @@ Document& Document::operator=(const Document& other) {
 std::size_t Document::workers_for(std::span<const std::size_t> indexes) const {
     // A cap the caller set is taken as it is; the automatic count is paid for.
     if (threads_ != 0 || !package_ || indexes.size() < 2) return worker_count(threads_, is_legacy(), indexes.size());
-    // The sizes the archive's index declares, known before anything is
-    // read. Summing stops once every worker is paid for, so a hostile
-    // declared size cannot overflow the total, and the cores are only
-    // asked for (a few reads of /proc and /sys) once a second worker is.
-    const auto& entries = package_->archive().entries();
+    // Summing stops once every worker is paid for, so a hostile declared
+    // size cannot overflow the total, and the cores are only asked for (a
+    // few reads of /proc and /sys) once a second worker is.
     auto index = indexes.begin();
     std::uint64_t bytes = 0;
     const auto sum_until = [&](std::uint64_t enough) {
         for (; index != indexes.end() && bytes < enough; ++index)
-            if (const auto part = package_->part_index(slide_refs()[*index].part))
-                bytes += std::min(entries[package_->parts()[*part].first_entry()].compressed_size, enough);
+            bytes += std::min(compressed_slide_bytes(*index), enough);
     };
     sum_until(slide_bytes_per_worker);
     if (bytes < slide_bytes_per_worker) return 1;
     const std::size_t workers = worker_count(0, false, indexes.size());
     sum_until(static_cast<std::uint64_t>(workers - 1) * slide_bytes_per_worker);
     return workers_paid_by(workers, bytes);
+}
+
+std::uint64_t Document::compressed_slide_bytes(std::size_t index) const {
+    if (!package_) return 0;
+    const auto part = package_->part_index(slide_refs()[index].part);
+    return part ? package_->archive().entries()[package_->parts()[*part].first_entry()].compressed_size : 0;
+}
+
+std::vector<std::size_t> Document::largest_first(std::span<const std::size_t> indexes) const {
+    std::vector<std::uint64_t> sizes(indexes.size());
+    for (std::size_t position = 0; position < indexes.size(); ++position)
+        sizes[position] = compressed_slide_bytes(indexes[position]);
+    std::vector<std::size_t> order(indexes.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::ranges::stable_sort(order, std::greater<>(), [&sizes](std::size_t position) { return sizes[position]; });
+    return order;
 }
 
 Result<Slide> Document::slide(std::size_t index) const {

@@ -231,6 +231,13 @@ private:
     // each `slide_bytes_per_worker` of the slides' compressed XML, so that
     // a small deck is read on the calling thread.
     std::size_t workers_for(std::span<const std::size_t> indexes) const;
+    // What the archive's index declares of the slide part's compressed
+    // size, known before anything is read; 0 for a legacy slide.
+    std::uint64_t compressed_slide_bytes(std::size_t index) const;
+    // The positions of `indexes` by the compressed size of their slide
+    // parts, largest first (ties in position order), so that no worker is
+    // left with a big slide at the end while the others wait.
+    std::vector<std::size_t> largest_first(std::span<const std::size_t> indexes) const;
 
     // render(slide, its report) for each entry of `indexes` on workers; a
     // slide that cannot be opened renders as "" with a failed_slides entry.
@@ -275,9 +282,11 @@ auto Document::map_slides_at(std::span<const std::size_t> indexes, Step step) co
     -> Result<std::vector<std::invoke_result_t<Step&, const Document&, Result<Slide>>>> {
     const std::size_t workers = workers_for(indexes);
     SlideParses parses(*this, indexes);
+    const std::vector<std::size_t> order = workers > 1 ? largest_first(indexes) : std::vector<std::size_t>();
     return map_positions(
         indexes.size(), workers, [this] { return Document(*this); },
-        [&](const Document& document, std::size_t position) { return step(document, parses.at(document, position)); });
+        [&](const Document& document, std::size_t position) { return step(document, parses.at(document, position)); },
+        order);
 }
 
 template <class Render>

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <iterator>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -82,13 +83,16 @@ Status run_workers(std::size_t workers, FunctionRef<void(std::size_t worker)> wo
 // `workers` threads, results in position order whatever the scheduling.
 // Each worker makes its own context with make_context() on its own thread
 // and then takes positions one at a time from a shared counter, so a slow
-// position holds up no fixed share of the others. make_context and step are
-// called from several threads at once. Fails as run_workers does.
+// position holds up no fixed share of the others. `order`, when given,
+// lists every position once in the order they are handed out (the largest
+// first balances the workers best). make_context and step are called from
+// several threads at once. Fails as run_workers does.
 template <class MakeContext, class Step,
           class Context = std::invoke_result_t<MakeContext&>,
           class Value = std::invoke_result_t<Step&, Context&, std::size_t>>
 Result<std::vector<Value>> map_positions(std::size_t count, std::size_t workers,
-                                         MakeContext make_context, Step step) {
+                                         MakeContext make_context, Step step,
+                                         std::span<const std::size_t> order = {}) {
     using Entry = std::pair<std::size_t, Value>;
     if (count == 0) return std::vector<Value>{};
     workers = std::min(workers, count);
@@ -99,8 +103,10 @@ Result<std::vector<Value>> map_positions(std::size_t count, std::size_t workers,
         Context context = make_context();
         // Filled locally, so no two workers write next to each other per position.
         std::vector<Entry> list;
-        for (std::size_t position; (position = next.fetch_add(1)) < count;)
+        for (std::size_t taken; (taken = next.fetch_add(1)) < count;) {
+            const std::size_t position = order.empty() ? taken : order[taken];
             list.emplace_back(position, step(context, position));
+        }
         lists[worker] = std::move(list);
     });
     if (!run) return fail(run.error());
