@@ -41,14 +41,15 @@ def slide_chunk(document: Document, index: int, section: Optional[str], *, notes
     if slide.hidden and not hidden:
         return None
     warnings = list(slide.warnings)
-    chunk.update(title=slide.title, text=slide.text(furniture=furniture, order=order))
+    # The slide's text is its shapes' texts, one per line: one pass gives both.
+    shape_texts = slide.shape_texts(furniture=furniture, order=order)
+    chunk.update(title=slide.title, text="\n".join(text for _, text in shape_texts))
     if markdown:
         chunk["markdown"] = slide.markdown(furniture=furniture, order=order)
     chunk.update(notes=read_or_warn(slide.notes, warnings) if notes else None,
                  comments=slide_comments(slide, warnings) if comments else [],
                  hidden=slide.hidden, section=section, layout=slide.layout_part(),
-                 shapes=[shape_record(shape, text) for shape, text in
-                         slide.shape_texts(furniture=furniture, order=order)],
+                 shapes=[shape_record(shape, text) for shape, text in shape_texts],
                  error=None, warnings=warnings)
     return chunk
 
