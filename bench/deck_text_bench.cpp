@@ -1,15 +1,22 @@
 // Whole-deck text extraction: open each deck from its file and take the text
-// of every slide, as Document.text() does, with one worker and with every
-// core, and with one worker over shapes and tables alone. Prints decks/s and
-// MB/s (of deck files) for each, then the seconds one deck takes with one
-// worker, deck by deck ("deck <index> <seconds>").
+// of every slide, as Document.text() does, beside the floor any reader pays
+// (opening the package and inflating every slide part). Prints, in one run:
+//   floor / 1 worker / all cores / shapes only: MB/s (of deck files) and decks/s
+//   "deck <index> <seconds, 1 worker> <seconds, default workers> <slide XML bytes>"
+//     for each deck;
+//   for the decks with more than 1 MB of slide XML, "big <label> <MB/s of slide XML>"
+//     with one worker and with two.
 //   deck_text_bench decks-file [seconds]
-// The decks file names one deck per line; deck_text_bench.py picks the decks
-// and times python-pptx on the same ones.
+//   deck_text_bench decks-file once floor|text
+// The second form makes one pass of one kind, for instruction counts under
+// callgrind, which are stable on a busy machine where times are not.
+// The decks file names one deck per line; deck_text_bench.py picks the decks,
+// times python-pptx on the same ones and prints the ratios.
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/document/document.hpp"
@@ -19,10 +26,31 @@ using namespace velmora::core;
 
 namespace {
 
+constexpr std::uint64_t big_deck_slide_bytes = 1'000'000;
+
+bool is_slide_part(std::string_view name) {
+    return name.starts_with("/ppt/slides/") && name.ends_with(".xml") &&
+           name.find('/', std::string_view("/ppt/slides/").size()) == std::string_view::npos;
+}
+
 struct Deck {
     std::string path;
     std::size_t size;
+    std::uint64_t slide_bytes;  // uncompressed slide XML
 };
+
+// The floor: the package opened and every slide part inflated.
+std::size_t read_slide_parts(const Deck& deck, Bytes& buffer) {
+    auto package = Package::open_path(deck.path);
+    if (!package) return 0;
+    std::size_t bytes = 0;
+    for (const Part& part : package->parts()) {
+        if (!is_slide_part(part.name)) continue;
+        buffer.clear();
+        if (package->read_part_into(part.name, buffer)) bytes += buffer.size();
+    }
+    return bytes;
+}
 
 std::size_t extract(const Deck& deck, std::uint64_t threads, const TextOptions& options) {
     auto source = FileSource::open(deck.path);
@@ -34,6 +62,21 @@ std::size_t extract(const Deck& deck, std::uint64_t threads, const TextOptions& 
     return text ? text->first.size() : 0;
 }
 
+double seconds_per_deck(const Deck& deck, double seconds, std::uint64_t threads, std::size_t& characters) {
+    const std::vector<Deck> one{deck};
+    const double mb_per_second = throughput(one, seconds, [](const Deck& d) { return d.size; },
+                                            [&](const Deck& d) { characters += extract(d, threads, {}); });
+    return static_cast<double>(deck.size) / 1e6 / mb_per_second;
+}
+
+// One pass over the decks: the floor, or the text with one worker.
+int one_pass(const std::vector<Deck>& decks, std::string_view kind) {
+    Bytes buffer;
+    std::size_t characters = 0;
+    for (const Deck& deck : decks) characters += kind == "floor" ? read_slide_parts(deck, buffer) : extract(deck, 1, {});
+    return characters == 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -41,17 +84,31 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: deck_text_bench decks-file [seconds]\n");
         return 2;
     }
-    const double seconds = argc > 2 ? std::stod(argv[2]) : 3.0;
+    const bool once = argc > 3 && std::string_view(argv[2]) == "once";
+    const double seconds = argc > 2 && !once ? std::stod(argv[2]) : 3.0;
     std::vector<Deck> decks;
     std::ifstream list(argv[1]);
-    for (std::string path; std::getline(list, path);)
-        if (!path.empty()) decks.push_back({path, std::filesystem::file_size(path)});
+    Bytes buffer;
+    for (std::string path; std::getline(list, path);) {
+        if (path.empty()) continue;
+        Deck deck{path, std::filesystem::file_size(path), 0};
+        if (!once) deck.slide_bytes = read_slide_parts(deck, buffer);
+        decks.push_back(std::move(deck));
+    }
     if (decks.empty()) return 1;
+    if (once) return one_pass(decks, argv[3]);
 
     std::size_t bytes = 0;
     for (const Deck& deck : decks) bytes += deck.size;
     const double decks_per_byte = static_cast<double>(decks.size()) / static_cast<double>(bytes);
+    const auto file_size = [](const Deck& deck) { return deck.size; };
+    const auto report = [&](const char* label, double mb_per_second) {
+        std::printf("velmora %-11s %8.1f MB/s %9.1f decks/s\n", label, mb_per_second,
+                    mb_per_second * 1e6 * decks_per_byte);
+    };
     std::size_t characters = 0;
+    report("floor", throughput(decks, seconds, file_size,
+                               [&](const Deck& deck) { characters += read_slide_parts(deck, buffer); }));
     struct Run {
         const char* label;
         std::uint64_t threads;
@@ -61,19 +118,29 @@ int main(int argc, char** argv) {
     const Run runs[] = {{"1 worker", 1, {}},
                         {"all cores", 0, {}},
                         {"shapes only", 1, {.charts = false, .diagrams = false}}};
-    for (const Run& run : runs) {
-        const double mb_per_second =
-            throughput(decks, seconds, [](const Deck& deck) { return deck.size; },
-                       [&](const Deck& deck) { characters += extract(deck, run.threads, run.options); });
-        std::printf("velmora %-11s %8.1f MB/s %9.1f decks/s\n", run.label, mb_per_second,
-                    mb_per_second * 1e6 * decks_per_byte);
-    }
+    for (const Run& run : runs)
+        report(run.label, throughput(decks, seconds, file_size, [&](const Deck& deck) {
+                   characters += extract(deck, run.threads, run.options);
+               }));
+
     const double per_deck = seconds / static_cast<double>(decks.size());
     for (std::size_t i = 0; i < decks.size(); ++i) {
-        const std::vector<Deck> one{decks[i]};
-        const double mb_per_second = throughput(one, per_deck, [](const Deck& deck) { return deck.size; },
-                                                [&](const Deck& deck) { characters += extract(deck, 1, {}); });
-        std::printf("deck %zu %.9f\n", i, static_cast<double>(decks[i].size) / 1e6 / mb_per_second);
+        const double one = seconds_per_deck(decks[i], per_deck, 1, characters);
+        const double automatic = seconds_per_deck(decks[i], per_deck, 0, characters);
+        std::printf("deck %zu %.9f %.9f %llu\n", i, one, automatic,
+                    static_cast<unsigned long long>(decks[i].slide_bytes));
+    }
+
+    std::vector<Deck> big;
+    for (const Deck& deck : decks)
+        if (deck.slide_bytes > big_deck_slide_bytes) big.push_back(deck);
+    const auto slide_bytes = [](const Deck& deck) { return deck.slide_bytes; };
+    for (const std::uint64_t workers : {1, 2}) {
+        if (big.empty()) break;
+        const double mb_per_second = throughput(big, seconds, slide_bytes, [&](const Deck& deck) {
+            characters += extract(deck, workers, {});
+        });
+        std::printf("big %llu %zu %.1f\n", static_cast<unsigned long long>(workers), big.size(), mb_per_second);
     }
     return characters == 0;
 }

@@ -1,11 +1,14 @@
 """Whole-deck text extraction over the healthy packages of the corpus:
 velmora's document text with one worker and with every core (timed by the
-native deck_text_bench) beside python-pptx's text of the same decks (every
-paragraph of every shape, groups recursed, table cells included), in the
-same run, with the ratios. "shapes only" leaves out charts and diagrams, as
-python-pptx's text does. The ratio of the whole pass is ruled by the largest
-decks; the median and geometric mean of the per-deck ratios show a typical
-deck.
+native deck_text_bench) beside the floor any reader pays (opening the package
+and inflating every slide part) and python-pptx's text of the same decks
+(every paragraph of every shape, groups recursed, table cells included), in
+the same run, with the ratios. "shapes only" leaves out charts and diagrams,
+as python-pptx's text does. The ratio of the whole pass is ruled by the
+largest decks; the median and geometric mean of the per-deck ratios show a
+typical deck. Then, deck by deck, the default worker count against one
+worker, and for the decks with more than 1 MB of slide XML, the slide XML
+read per second with one worker and with two.
 
     python bench/deck_text_bench.py [corpus-dir] [seconds]
 
@@ -91,17 +94,31 @@ def main():
         listing.write("".join(f"{d}\n" for d in decks))
         listing.flush()
         native = subprocess.run([BENCH, listing.name, seconds], capture_output=True, text=True, check=True)
-    print("".join(line + "\n" for line in native.stdout.splitlines() if not line.startswith("deck ")), end="")
+    summary = [line for line in native.stdout.splitlines() if not line.startswith(("deck ", "big "))]
+    print("".join(line + "\n" for line in summary), end="")
+    rates = {label: float(mb) for label, mb in re.findall(r"^velmora (.+?)\s+([\d.]+) MB/s", native.stdout, re.M)}
+    print(f"velmora 1 worker time / floor time {rates['floor'] / rates['1 worker']:7.2f}")
     mb, per_second = python_pptx_rate(decks, float(seconds))
     print(f"python-pptx         {mb:8.1f} MB/s {per_second:9.1f} decks/s")
     for label in ("1 worker", "all cores", "shapes only"):
-        ours = float(re.search(rf"velmora {label}\s+([\d.]+) MB/s", native.stdout)[1])
-        print(f"velmora {label} / python-pptx {ours / mb:7.1f}")
-    ours = {int(i): float(t) for i, t in re.findall(r"^deck (\d+) ([\d.e-]+)$", native.stdout, re.M)}
-    ratios = [python_pptx_seconds(deck, float(seconds) / len(decks)) / ours[i] for i, deck in enumerate(decks)]
+        print(f"velmora {label} / python-pptx {rates[label] / mb:7.1f}")
+
+    per_deck = {int(i): (float(one), float(automatic), int(xml))
+                for i, one, automatic, xml in re.findall(r"^deck (\d+) (\S+) (\S+) (\d+)$", native.stdout, re.M)}
+    speedups = [one / automatic for one, automatic, _ in per_deck.values()]
+    slowest = min(range(len(decks)), key=lambda i: per_deck[i][0] / per_deck[i][1])
+    print(f"per deck, default workers / 1 worker: median {statistics.median(speedups):.2f}, "
+          f"lowest {min(speedups):.2f} ({decks[slowest].name}), highest {max(speedups):.2f}")
+    ratios = [python_pptx_seconds(deck, float(seconds) / len(decks)) / per_deck[i][0] for i, deck in enumerate(decks)]
     print(f"per deck, 1 worker / python-pptx: median {statistics.median(ratios):.1f}, "
           f"geometric mean {statistics.geometric_mean(ratios):.1f}, lowest {min(ratios):.1f}, highest {max(ratios):.1f}")
 
+    big = {int(workers): (int(count), float(rate))
+           for workers, count, rate in re.findall(r"^big (\d+) (\d+) (\S+)$", native.stdout, re.M)}
+    if big:
+        count = big[1][0]
+        print(f"{count} decks over 1 MB of slide XML: 1 worker {big[1][1]:.1f} MB/s of slide XML, "
+              f"2 workers {big[2][1]:.1f} MB/s, 2 workers / 1 worker {big[2][1] / big[1][1]:.2f}")
 
 if __name__ == "__main__":
     main()

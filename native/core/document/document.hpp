@@ -310,7 +310,9 @@ Result<std::pair<std::vector<std::string>, ExtractReport>> Document::render_slid
         result.second.merge(indexes[position], report);
         result.first.push_back(std::move(text));
     }
-    if (package_) result.second.add_package_defects(package_->defects());
+    // Only the archive's own defects: the package-level checks (part names,
+    // content types) say nothing about the text and cost a pass over every part.
+    if (package_) result.second.add_archive_defects(package_->archive());
     return result;
 }
 

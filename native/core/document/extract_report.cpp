@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "core/base/limits.hpp"
-#include "core/opc/package.hpp"
+#include "core/archive/zip.hpp"
 
 namespace velmora::core {
 namespace {
@@ -39,12 +39,12 @@ void ExtractReport::add_unknown_graphic(std::string_view uri) {
     add_uri(uri);
 }
 
-void ExtractReport::add_package_defects(const PackageDefects& defects) {
-    if (defects.directory_rebuilt)
+void ExtractReport::add_archive_defects(const Archive& archive) {
+    if (archive.reconstructed())
         package_warnings.emplace_back(
             "archive: the central directory was missing; entries were recovered from local headers");
-    if (defects.truncated_entry) {
-        package_warnings.push_back("archive: cut short inside " + *defects.truncated_entry + "; its data is lost");
+    if (const auto& cut = archive.cut_entry()) {
+        package_warnings.push_back("archive: cut short inside " + *cut + "; its data is lost");
         archive_cut_short = true;
     }
 }

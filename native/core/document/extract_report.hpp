@@ -16,7 +16,7 @@
 
 namespace velmora::core {
 
-struct PackageDefects;
+class Archive;
 
 // A zero-based slide index and the text of what went wrong there.
 using SlideFailure = std::pair<std::size_t, std::string>;
@@ -38,7 +38,7 @@ public:
     bool archive_cut_short = false;
 
     // Records what the archive reader worked around for the whole deck.
-    void add_package_defects(const PackageDefects& defects);
+    void add_archive_defects(const Archive& archive);
     // The distinct URIs of unknown graphic frames, in order of first appearance.
     const std::vector<std::string>& unknown_graphic_uris() const { return uris_; }
     // Counts one more unknown graphic frame with this URI.

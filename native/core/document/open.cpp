@@ -4,6 +4,7 @@
 
 #include "core/archive/zip.hpp"
 #include "core/document/document.hpp"
+#include "core/document/parse_part.hpp"
 #include "core/model/content_type.hpp"
 #include "core/ppt/compound.hpp"
 
@@ -137,10 +138,8 @@ Result<Document> Document::from_package(Package package) {
     auto shared = std::make_shared<Shared>();
     shared->presentation_part = std::move(located->part);
     shared->defects.located = located->by;
-    auto bytes = package.read_part(shared->presentation_part);
-    if (!bytes) return fail(bytes.error());
-    auto presentation = Presentation::parse(as_chars(**bytes));
-    if (!presentation) return fail(std::move(presentation.error()).in_part(shared->presentation_part));
+    auto presentation = parse_part(package, shared->presentation_part, Presentation::parse);
+    if (!presentation) return fail(presentation.error());
     shared->presentation = std::move(*presentation);
     auto rels = package.rels(shared->presentation_part);
     if (!rels) return fail(rels.error());

@@ -6,6 +6,7 @@
 #include <type_traits>
 
 #include "core/base/error.hpp"
+#include "core/base/lent_buffer.hpp"
 #include "core/opc/package.hpp"
 
 namespace velmora::core {
@@ -14,7 +15,8 @@ namespace velmora::core {
 template <class Parse>
 auto parse_part(const Package& package, std::string_view name, Parse parse)
     -> std::invoke_result_t<Parse&, std::string_view> {
-    Bytes bytes;
+    LentBuffer buffer;
+    Bytes& bytes = buffer.bytes();
     if (auto read = package.read_part_into(name, bytes); !read) return fail(read.error());
     auto parsed = parse(as_chars(bytes));
     if (!parsed) return fail(std::move(parsed.error()).in_part(name));

@@ -3,8 +3,11 @@
 // parse; callers apply their own defaults.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -19,6 +22,18 @@ struct Event;
 // relationships namespace (r:id, r:embed and the like).
 std::optional<std::string_view> plain_attr(const xml::Reader& reader, const xml::Event& start, std::string_view local);
 std::optional<std::string_view> rel_attr(const xml::Reader& reader, const xml::Event& start, std::string_view local);
+
+// What plain_attr gives for each name of `locals`, in one pass over the
+// attributes instead of one pass per name.
+void plain_attrs(const xml::Reader& reader, const xml::Event& start, std::span<const std::string_view> locals,
+                 std::span<std::optional<std::string_view>> values);
+template <std::size_t N>
+std::array<std::optional<std::string_view>, N> plain_attrs(const xml::Reader& reader, const xml::Event& start,
+                                                           const std::string_view (&locals)[N]) {
+    std::array<std::optional<std::string_view>, N> values;
+    plain_attrs(reader, start, locals, values);
+    return values;
+}
 
 // XML white space removed at both ends.
 std::string_view trim_space(std::string_view text);

@@ -1,5 +1,6 @@
 #include "core/opc/opc.hpp"
 
+#include <array>
 #include <cstdio>
 
 #include "core/xml/mc.hpp"
@@ -92,10 +93,16 @@ xml::XmlStatus read_children_of_root(std::string_view bytes, std::uint16_t root_
     }
 }
 
-std::optional<std::string> decoded_attr(const xml::Reader& reader, const xml::Event& start, std::string_view name) {
-    const auto raw = reader.attr(start, xml::no_namespace, name);
-    if (!raw) return std::nullopt;
-    return xml::unescape_attr(*raw);
+// The unescaped values of the unqualified attributes `names` of `start`, read in one pass.
+template <std::size_t N>
+std::array<std::optional<std::string>, N> decoded_attrs(const xml::Reader& reader, const xml::Event& start,
+                                                        const std::string_view (&names)[N]) {
+    std::array<std::optional<std::string_view>, N> raw;
+    reader.attrs_named(start, xml::no_namespace, names, raw);
+    std::array<std::optional<std::string>, N> decoded;
+    for (std::size_t i = 0; i < N; ++i)
+        if (raw[i]) decoded[i] = xml::unescape_attr(*raw[i]);
+    return decoded;
 }
 
 // Adds `key` to `index` unless present, when `position` becomes a duplicate.
@@ -220,15 +227,13 @@ xml::XmlResult<Relationships> Relationships::parse(std::string source, std::stri
                 parsed.problems.push_back({"unexpected element in a Relationships part", start.offset});
                 return {};
             }
-            auto id = decoded_attr(reader, start, "Id");
-            auto type = decoded_attr(reader, start, "Type");
-            auto target = decoded_attr(reader, start, "Target");
+            auto [id, type, target, mode] = decoded_attrs(reader, start, {"Id", "Type", "Target", "TargetMode"});
             if (!id || !type || !target) {
                 parsed.problems.push_back({"Relationship without Id, Type or Target", start.offset});
                 return {};
             }
             Relationship relationship{std::move(*id), std::move(*type), std::move(*target), false, start.offset};
-            if (auto mode = decoded_attr(reader, start, "TargetMode")) {
+            if (mode) {
                 relationship.external = *mode == "External";
                 if (*mode != "Internal" && *mode != "External")
                     parsed.problems.push_back({"TargetMode is neither Internal nor External", start.offset});
@@ -261,8 +266,8 @@ xml::XmlResult<ContentTypes> ContentTypes::parse(std::string_view bytes) {
                 parsed.problems.push_back({"unexpected element in the content types stream", start.offset});
                 return {};
             }
-            auto key = decoded_attr(reader, start, is_default ? "Extension" : "PartName");
-            auto content_type = decoded_attr(reader, start, "ContentType");
+            auto [key, content_type] =
+                decoded_attrs(reader, start, {is_default ? "Extension" : "PartName", "ContentType"});
             if (!key || !content_type) {
                 parsed.problems.push_back({is_default ? "Default element without Extension or ContentType"
                                                       : "Override element without PartName or ContentType",

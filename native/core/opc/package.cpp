@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <unordered_map>
 
+#include "core/base/lent_buffer.hpp"
 #include "core/xml/utf16.hpp"
 
 namespace velmora::core {
@@ -281,9 +282,9 @@ Result<std::shared_ptr<const opc::Relationships>> Package::rels(std::string_view
         empty->source = source;
         parsed = std::move(empty);
     } else {
-        auto bytes = read_part(rels_name);
-        if (!bytes) return fail(bytes.error());
-        auto relationships = opc::Relationships::parse(std::string(source), as_chars(**bytes));
+        LentBuffer bytes;
+        if (auto read = read_part_into(rels_name, bytes.bytes()); !read) return fail(read.error());
+        auto relationships = opc::Relationships::parse(std::string(source), as_chars(bytes.bytes()));
         if (!relationships)
             return fail(Error::xml(rels_name, relationships.error().offset, relationships.error().message));
         parsed = std::make_shared<const opc::Relationships>(std::move(*relationships));

@@ -38,10 +38,11 @@ struct NonVisual {
 };
 
 XmlStatus c_nv_pr(Reader& reader, const Event& start, NonVisual& nv) {
-    nv.id = parse_u32(plain_attr(reader, start, "id").value_or("")).value_or(0);
-    nv.name = present_attr(plain_attr(reader, start, "name")).value_or("");
-    nv.hidden = parse_boolean(plain_attr(reader, start, "hidden").value_or("")).value_or(false);
-    nv.description = nonempty_attr(plain_attr(reader, start, "descr"));
+    const auto [id, name, hidden, description] = plain_attrs(reader, start, {"id", "name", "hidden", "descr"});
+    nv.id = parse_u32(id.value_or("")).value_or(0);
+    nv.name = present_attr(name).value_or("");
+    nv.hidden = parse_boolean(hidden.value_or("")).value_or(false);
+    nv.description = nonempty_attr(description);
     return xml::children_inner(reader, [&nv](Reader& inner, const Event& child) -> XmlStatus {
         if (child.name.is(xml::drawingml, "hlinkClick")) nv.hyperlink = nonempty_attr(rel_attr(inner, child, "id"));
         return {};
@@ -121,18 +122,16 @@ XmlStatus transform(Reader& reader, const Event& start, std::optional<Frame>& fr
     bool present = false;
     auto walked = xml::children_inner(reader, [&](Reader& inner, const Event& child) -> XmlStatus {
         if (child.name.ns != xml::drawingml) return {};
-        auto coordinate = [&](std::string_view name) {
-            return parse_coordinate(plain_attr(inner, child, name).value_or("")).value_or(0);
+        auto coordinates = [&](std::string_view first, std::string_view second, std::int64_t& a, std::int64_t& b) {
+            present = true;
+            const auto [raw_a, raw_b] = plain_attrs(inner, child, {first, second});
+            a = parse_coordinate(raw_a.value_or("")).value_or(0);
+            b = parse_coordinate(raw_b.value_or("")).value_or(0);
         };
-        if (child.name.local() == "off") {
-            present = true;
-            read.x = coordinate("x");
-            read.y = coordinate("y");
-        } else if (child.name.local() == "ext") {
-            present = true;
-            read.cx = coordinate("cx");
-            read.cy = coordinate("cy");
-        }
+        if (child.name.local() == "off")
+            coordinates("x", "y", read.x, read.y);
+        else if (child.name.local() == "ext")
+            coordinates("cx", "cy", read.cx, read.cy);
         return {};
     });
     if (!walked) return walked;

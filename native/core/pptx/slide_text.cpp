@@ -33,13 +33,13 @@ XmlStatus paragraph_properties(Reader& reader, const Event& start, Paragraph& pa
 
 XmlStatus run_properties(Reader& reader, const Event& start, RunProps& props) {
     props = RunProps{};
-    auto attribute = [&](std::string_view name) { return plain_attr(reader, start, name); };
-    if (auto b = attribute("b")) props.bold = parse_boolean(*b);
-    if (auto i = attribute("i")) props.italic = parse_boolean(*i);
-    if (auto u = attribute("u")) props.underline = *u != "none";
-    if (auto strike = attribute("strike")) props.strike = *strike != "noStrike";
-    if (auto size = attribute("sz")) props.size = parse_u32(*size);
-    props.lang = present_attr(attribute("lang"));
+    const auto [b, i, u, strike, size, lang] = plain_attrs(reader, start, {"b", "i", "u", "strike", "sz", "lang"});
+    if (b) props.bold = parse_boolean(*b);
+    if (i) props.italic = parse_boolean(*i);
+    if (u) props.underline = *u != "none";
+    if (strike) props.strike = *strike != "noStrike";
+    if (size) props.size = parse_u32(*size);
+    props.lang = present_attr(lang);
     return xml::children_inner(reader, [&props](Reader& inner, const Event& child) -> XmlStatus {
         if (child.name.is(xml::drawingml, "latin"))
             props.typeface = present_attr(plain_attr(inner, child, "typeface"));

@@ -653,6 +653,20 @@ std::optional<std::string_view> Reader::attr(const Event& start, std::uint16_t n
     return std::nullopt;
 }
 
+void Reader::attrs_named(const Event& start, std::uint16_t namespace_number, std::span<const std::string_view> locals,
+                         std::span<std::optional<std::string_view>> values) const {
+    std::size_t missing = locals.size();
+    for (const Attr& attr : attrs(start)) {
+        if (attr.name.ns != namespace_number) continue;
+        for (std::size_t i = 0; i < locals.size(); ++i) {
+            if (values[i] || attr.name.local() != locals[i]) continue;
+            values[i] = attr.value;
+            if (--missing == 0) return;
+            break;
+        }
+    }
+}
+
 XmlStatus Reader::text_content(std::string& out) {
     std::size_t nested = 0;
     for (;;) {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <expected>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -159,6 +160,10 @@ public:
     // The raw value of the first attribute of `start` in `namespace_number` named `local`.
     std::optional<std::string_view> attr(const Event& start, std::uint16_t namespace_number,
                                          std::string_view local) const;
+    // What attr() gives for each name of `locals`, in one pass over the
+    // attributes instead of one pass per name.
+    void attrs_named(const Event& start, std::uint16_t namespace_number, std::span<const std::string_view> locals,
+                     std::span<std::optional<std::string_view>> values) const;
     Attrs attrs(const Event& start) const { return {this, start.raw}; }
 
     // Right after a start: appends the decoded text up to the matching end
