@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include "core/xml/xml.hpp"
 
 namespace velmora::core::xml {
@@ -155,6 +157,22 @@ TEST(XmlReader, Attributes) {
     EXPECT_EQ(reader.attr(start, no_namespace, "id"), "7");
     EXPECT_EQ(reader.attr(start, presentationml, "name"), "n&amp;m");
     EXPECT_EQ(reader.attr(start, no_namespace, "name"), std::nullopt);
+}
+
+TEST(XmlReader, AttributesNamedInOnePassAgreeWithOneByOne) {
+    // Repeats, an unbound prefix (taken as no namespace, as attr() does), a
+    // name asked twice, and one that is absent.
+    const std::string input = "<p:a xmlns:p=\"" + std::string(pml_t) +
+                              "\" id='1' p:id='2' id='3' u:sz='4' b=\"\" lang='en'/>";
+    Reader reader(input);
+    const Event start = reader.next();
+    for (const std::uint16_t ns : {no_namespace, presentationml}) {
+        const std::string_view locals[] = {"id", "sz", "b", "lang", "id", "absent"};
+        std::array<std::optional<std::string_view>, std::size(locals)> values;
+        reader.attrs_named(start, ns, locals, values);
+        for (std::size_t i = 0; i < std::size(locals); ++i)
+            EXPECT_EQ(values[i], reader.attr(start, ns, locals[i])) << ns << " " << locals[i];
+    }
 }
 
 TEST(XmlReader, DefaultNamespaceDoesNotApplyToAttributes) {

@@ -661,9 +661,9 @@ void Reader::attrs_named(const Event& start, std::uint16_t namespace_number, std
         for (std::size_t i = 0; i < locals.size(); ++i) {
             if (values[i] || attr.name.local() != locals[i]) continue;
             values[i] = attr.value;
-            if (--missing == 0) return;
-            break;
+            --missing;
         }
+        if (missing == 0) return;
     }
 }
 
