@@ -1,13 +1,15 @@
 // Whole-deck text extraction: open each deck from its file and take the text
 // of every slide, as Document.text() does, beside the floor any reader pays
-// (opening the package and inflating every slide part). Prints, in one run:
-//   floor / 1 worker / all cores / shapes only: MB/s (of deck files) and decks/s
+// (opening the package and inflating every slide part) and what opening the
+// document alone costs (the package, its content types and relationships, the
+// presentation part and its slide list). Prints, in one run:
+//   floor / open / 1 worker / all cores / shapes only: MB/s (of deck files) and decks/s
 //   "deck <index> <seconds, 1 worker> <seconds, default workers> <slide XML bytes>"
 //     for each deck;
 //   for the decks with more than 1 MB of slide XML, "big <label> <MB/s of slide XML>"
 //     with one worker and with two.
 //   deck_text_bench decks-file [seconds]
-//   deck_text_bench decks-file once floor|text
+//   deck_text_bench decks-file once floor|open|text
 // The second form makes one pass of one kind, for instruction counts under
 // callgrind, which are stable on a busy machine where times are not.
 // The decks file names one deck per line; deck_text_bench.py picks the decks,
@@ -52,6 +54,13 @@ std::size_t read_slide_parts(const Deck& deck, Bytes& buffer) {
     return bytes;
 }
 
+std::size_t open_document(const Deck& deck) {
+    auto source = FileSource::open(deck.path);
+    if (!source) return 0;
+    auto document = Document::from_source(std::move(*source));
+    return document ? document->slide_count() : 0;
+}
+
 std::size_t extract(const Deck& deck, std::uint64_t threads, const TextOptions& options) {
     auto source = FileSource::open(deck.path);
     if (!source) return 0;
@@ -69,11 +78,18 @@ double seconds_per_deck(const Deck& deck, double seconds, std::uint64_t threads,
     return static_cast<double>(deck.size) / 1e6 / mb_per_second;
 }
 
-// One pass over the decks: the floor, or the text with one worker.
+// One pass over the decks: the floor, the document opened, or the text with one worker.
 int one_pass(const std::vector<Deck>& decks, std::string_view kind) {
     Bytes buffer;
     std::size_t characters = 0;
-    for (const Deck& deck : decks) characters += kind == "floor" ? read_slide_parts(deck, buffer) : extract(deck, 1, {});
+    for (const Deck& deck : decks) {
+        if (kind == "floor")
+            characters += read_slide_parts(deck, buffer);
+        else if (kind == "open")
+            characters += open_document(deck);
+        else
+            characters += extract(deck, 1, {});
+    }
     return characters == 0;
 }
 
@@ -109,6 +125,7 @@ int main(int argc, char** argv) {
     std::size_t characters = 0;
     report("floor", throughput(decks, seconds, file_size,
                                [&](const Deck& deck) { characters += read_slide_parts(deck, buffer); }));
+    report("open", throughput(decks, seconds, file_size, [&](const Deck& deck) { characters += open_document(deck); }));
     struct Run {
         const char* label;
         std::uint64_t threads;

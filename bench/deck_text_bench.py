@@ -3,7 +3,9 @@ velmora's document text with one worker and with every core (timed by the
 native deck_text_bench) beside the floor any reader pays (opening the package
 and inflating every slide part) and python-pptx's text of the same decks
 (every paragraph of every shape, groups recursed, table cells included), in
-the same run, with the ratios. "shapes only" leaves out charts and diagrams,
+the same run, with the ratios, and what opening the document alone costs
+against the floor (the content types, relationships and presentation part
+that any reader resolving the slide list reads before the first slide). "shapes only" leaves out charts and diagrams,
 as python-pptx's text does. The ratio of the whole pass is ruled by the
 largest decks; the median and geometric mean of the per-deck ratios show a
 typical deck. Then, deck by deck, the default worker count against one
@@ -98,6 +100,7 @@ def main():
     print("".join(line + "\n" for line in summary), end="")
     rates = {label: float(mb) for label, mb in re.findall(r"^velmora (.+?)\s+([\d.]+) MB/s", native.stdout, re.M)}
     print(f"velmora 1 worker time / floor time {rates['floor'] / rates['1 worker']:7.2f}")
+    print(f"velmora open time / floor time     {rates['floor'] / rates['open']:7.2f}")
     mb, per_second = python_pptx_rate(decks, float(seconds))
     print(f"python-pptx         {mb:8.1f} MB/s {per_second:9.1f} decks/s")
     for label in ("1 worker", "all cores", "shapes only"):
