@@ -1,5 +1,6 @@
 // Decompresses every deflated entry of the corpus with velmora's decoder,
-// zlib and libdeflate in the same run, and prints MB/s of output and ratios.
+// zlib and libdeflate in the same run, and prints MB/s of output and ratios,
+// after counting the entries velmora decodes to other bytes than zlib.
 //   inflate_bench [corpus-dir] [seconds-per-decoder]
 #include <libdeflate.h>
 #include <zlib.h>
@@ -76,6 +77,13 @@ int main(int argc, char** argv) {
         inflateEnd(&z);
         return status == Z_STREAM_END || s.size == 0;
     };
+    std::size_t mismatches = 0;
+    for (const auto& s : streams) {
+        Bytes ours, reference;
+        if (!velmora(s, ours) || !zlib(s, reference) || ours != reference) ++mismatches;
+    }
+    std::printf("%zu entries decoded differently from zlib\n", mismatches);
+
     libdeflate_decompressor* decompressor = libdeflate_alloc_decompressor();
     const Decoder libdeflate = [decompressor](const Stream& s, Bytes& out) {
         out.resize(s.size);

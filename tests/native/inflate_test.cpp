@@ -231,6 +231,104 @@ TEST(Inflate, AppendsToExistingBytes) {
     EXPECT_EQ(text_of(out), "head:tail");
 }
 
+// Bytes already in the buffer are not the entry's: a match may not copy them.
+TEST(Inflate, MatchesDoNotReachIntoBytesAlreadyThere) {
+    BitWriter out;
+    fixed_header(out);
+    for (int i = 0; i < 40; ++i) fixed_symbol(out, 'x');
+    fixed_symbol(out, 257);  // length 3
+    out.code(10, 5);         // distance 33 + 4 extra bits: 41, one byte before the entry's first
+    out.bits(8, 4);
+    fixed_symbol(out, 256);
+    for (int i = 0; i < 8; ++i) out.bits(0, 32);  // input to spare, as in a longer entry
+    Bytes produced = bytes_of("head:");
+    auto result = inflate(out.finish(), 100, produced);
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error().to_string(), "inflate: distance reaches before the start of output");
+    EXPECT_EQ(text_of(produced), "head:" + std::string(40, 'x'));
+}
+
+// Codes longer than the tables look up directly (11 bits for literals and
+// lengths, 8 for distances) are decoded from the code ranges instead.
+TEST(Inflate, CodesLongerThanTheDirectLookupDecode) {
+    struct Case {
+        const char* what;
+        std::uint8_t literal_b;    // code length of the literal 'b'
+        std::uint8_t length_3;     // of the length 3
+        std::uint8_t distance_4;   // of the distance 4
+    };
+    const Case cases[] = {
+        {"all short", 3, 3, 2},
+        {"literal just past the lookup", 12, 3, 2},
+        {"longest literal", 15, 3, 2},
+        {"long length", 3, 15, 2},
+        {"distance just past the lookup", 3, 3, 9},
+        {"longest distance", 3, 3, 15},
+        {"all long", 15, 15, 15},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::uint8_t> literals(258, 0);
+        literals['a'] = 1;
+        literals[256] = 2;
+        literals['b'] = c.literal_b;
+        literals[257] = c.length_3;
+        const std::vector<std::uint8_t> distances = {1, 0, 0, c.distance_4};  // distances 1 and 4
+        const auto literal_codes = canonical_codes(literals);
+        const auto distance_codes = canonical_codes(distances);
+        auto literal = [&](unsigned symbol, BitWriter& out) { out.code(literal_codes[symbol], literals[symbol]); };
+        BitWriter out;
+        dynamic_header(out, true, literals, distances);
+        std::string expected;
+        for (int round = 0; round < 100; ++round) {
+            for (char ch : std::string("abab")) literal(static_cast<unsigned char>(ch), out);
+            for (unsigned distance : {3u, 0u}) {  // symbols of distances 4 and 1
+                literal(257, out);
+                out.code(distance_codes[distance], distances[distance]);
+            }
+            expected += "abab" "aba" "aaa";
+        }
+        literal(256, out);
+        const Bytes stream = out.finish();
+        Bytes kept;
+        ASSERT_TRUE(inflate(stream, expected.size(), kept)) << c.what;
+        EXPECT_EQ(text_of(kept), expected) << c.what;
+        Bytes streamed;
+        ASSERT_TRUE(core::inflate_chunks(stream, expected.size(), [&](core::ByteView chunk) {
+            streamed.insert(streamed.end(), chunk.begin(), chunk.end());
+        })) << c.what;
+        EXPECT_EQ(streamed, kept) << c.what;
+    }
+}
+
+// Decoding switches to checking every symbol near the end of the input and of
+// the output buffer; entries of every length up to a few hundred bytes move
+// both points across every kind of symbol, with the buffer sized exactly,
+// too small, and streamed.
+TEST(Inflate, EveryShortLengthDecodes) {
+    std::mt19937 random(5);
+    Bytes text;
+    const std::string words[] = {"<a:t>", "slide ", "deck", "</a:t>", " velmora", "\n"};
+    while (text.size() < 700) {
+        if (random() % 3 == 0) text.push_back(static_cast<std::uint8_t>(random()));
+        const std::string& word = words[random() % 6];
+        text.insert(text.end(), word.begin(), word.end());
+    }
+    for (std::size_t size = 0; size <= text.size(); ++size) {
+        const Bytes data(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(size));
+        const Bytes stream = zlib_deflate(data);
+        for (std::uint64_t declared : {std::uint64_t{size}, std::uint64_t{0}}) {
+            Bytes kept;
+            ASSERT_TRUE(inflate(stream, declared, kept)) << size << "/" << declared;
+            ASSERT_EQ(kept, data) << size << "/" << declared;
+        }
+        Bytes streamed;
+        ASSERT_TRUE(core::inflate_chunks(stream, size, [&](core::ByteView chunk) {
+            streamed.insert(streamed.end(), chunk.begin(), chunk.end());
+        })) << size;
+        ASSERT_EQ(streamed, data) << size;
+    }
+}
+
 TEST(Inflate, AbsurdDeclaredSizeDoesNotDriveAllocation) {
     Bytes data(100, 'z');
     const Bytes stream = zlib_deflate(data);

@@ -20,10 +20,55 @@ constexpr std::uint8_t distance_extra[30] = {0, 0, 0, 0, 1, 1, 2, 2,  3,  3,  4,
                                              6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
 constexpr std::uint8_t code_length_order[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
 
-constexpr unsigned literal_fast_bits = 9;
+constexpr unsigned literal_fast_bits = 11;
 constexpr unsigned distance_fast_bits = 8;
 constexpr unsigned code_length_fast_bits = 7;
-constexpr unsigned no_symbol = 0xFFFF;
+static_assert(literal_fast_bits <= Huffman::most_fast_bits);
+
+// A table entry packs what a code decodes to with the bits it takes, so that
+// decoding a symbol and its extra bits needs no second lookup:
+//   bits 0-7    the bits of the code and its extra bits together
+//   bits 8-11   the bits of the code alone: its extra bits follow them
+//   bits 12-15  what the symbol is: the flags below, or none for a plain number
+//   bits 16-31  the literal byte, the base of a length or distance, or the
+//               symbol's number (code length symbols)
+// The bits outside the two counts are a symbol's meaning; adding its code
+// length to both counts makes the entry.
+constexpr std::uint32_t literal_flag = 1u << 12;
+constexpr std::uint32_t match_flag = 1u << 13;  // a length, or a distance
+constexpr std::uint32_t end_of_block_flag = 1u << 14;
+// A symbol an alphabet names but DEFLATE leaves unused: lengths 286 and 287,
+// distances 30 and 31.
+constexpr std::uint32_t unused_flag = 1u << 15;
+
+constexpr unsigned total_bits(std::uint32_t entry) { return entry & 0xFF; }
+constexpr unsigned code_bits(std::uint32_t entry) { return (entry >> 8) & 15; }
+constexpr unsigned extra_bits(std::uint32_t entry) { return total_bits(entry) - code_bits(entry); }
+constexpr unsigned value_of(std::uint32_t entry) { return entry >> 16; }
+constexpr std::uint32_t entry_of(std::uint32_t meaning, unsigned code_length) { return meaning + code_length * 0x101; }
+
+// The extra bits that follow the entry's code in `bits`.
+inline unsigned extra_value(std::uint32_t entry, std::uint64_t bits) {
+    return static_cast<unsigned>((bits & ((std::uint64_t{1} << total_bits(entry)) - 1)) >> code_bits(entry));
+}
+
+constexpr auto literal_length_meanings = [] {
+    std::array<std::uint32_t, 288> meanings{};
+    for (std::uint32_t symbol = 0; symbol < 256; ++symbol) meanings[symbol] = symbol << 16 | literal_flag;
+    meanings[256] = end_of_block_flag;
+    for (unsigned i = 0; i < 29; ++i)
+        meanings[257 + i] = std::uint32_t{length_base[i]} << 16 | match_flag | length_extra[i];
+    meanings[286] = meanings[287] = unused_flag;
+    return meanings;
+}();
+
+constexpr auto distance_meanings = [] {
+    std::array<std::uint32_t, 32> meanings{};
+    for (unsigned i = 0; i < 30; ++i)
+        meanings[i] = std::uint32_t{distance_base[i]} << 16 | match_flag | distance_extra[i];
+    meanings[30] = meanings[31] = unused_flag;
+    return meanings;
+}();
 
 const char* const truncated_message = "truncated deflate stream";
 
@@ -33,10 +78,19 @@ constexpr std::uint64_t size_margin = std::uint64_t{64} << 20;
 
 Error too_long() { return invalid("output exceeds the declared size"); }
 
+constexpr auto reversed_bytes = [] {
+    std::array<std::uint8_t, 256> reversed{};
+    for (unsigned byte = 0; byte < 256; ++byte)
+        for (unsigned bit = 0; bit < 8; ++bit)
+            if (byte & (1u << bit)) reversed[byte] |= static_cast<std::uint8_t>(0x80 >> bit);
+    return reversed;
+}();
+
+// Huffman codes are packed most significant bit first, so the input's next
+// `n` bits hold the code reversed.
 std::uint32_t reverse_bits(std::uint32_t code, unsigned n) {
-    std::uint32_t r = 0;
-    for (unsigned i = 0; i < n; ++i, code >>= 1) r = (r << 1) | (code & 1);
-    return r;
+    const std::uint32_t reversed = std::uint32_t{reversed_bytes[code & 0xFF]} << 8 | reversed_bytes[(code >> 8) & 0xFF];
+    return reversed >> (16 - n);
 }
 
 // A 64-bit little-endian bit buffer. Past the end of the input it supplies
@@ -50,13 +104,17 @@ public:
     // Afterwards at least 56 bits are buffered. Bits above `count_` may hold
     // copies of bytes not yet taken; the next load ORs identical bits there.
     void refill() {
-        if (end_ - p_ >= 8) {
-            buffer_ |= le64(p_) << count_;
-            p_ += (63 - count_) >> 3;
-            count_ |= 56;
-        } else {
+        if (remaining() >= 8)
+            refill_from_word();
+        else
             refill_slow();
-        }
+    }
+    // The same, for callers that know 8 input bytes remain. All 64 bits of
+    // the buffer then hold input.
+    void refill_from_word() {
+        buffer_ |= le64(p_) << count_;
+        p_ += (63 - count_) >> 3;
+        count_ |= 56;
     }
 
     std::uint64_t peek() const { return buffer_; }
@@ -109,6 +167,33 @@ private:
     unsigned count_ = 0;
     unsigned overrun_ = 0;
 };
+
+// Copies a match of `length` bytes from `distance` bytes back to `dst`, in
+// whole 16- or 8-byte chunks where the distance is at least the chunk, so
+// bytes up to `match_overrun` past the match's end may be written.
+constexpr std::size_t match_overrun = 16;
+
+inline void copy_match(std::uint8_t* dst, std::size_t distance, std::size_t length) {
+    const std::uint8_t* src = dst - distance;
+    std::uint8_t* const stop = dst + length;
+    if (distance >= 16) {
+        do {
+            std::memcpy(dst, src, 16);
+            dst += 16;
+            src += 16;
+        } while (dst < stop);
+    } else if (distance >= 8) {
+        do {
+            std::memcpy(dst, src, 8);
+            dst += 8;
+            src += 8;
+        } while (dst < stop);
+    } else if (distance == 1) {
+        std::memset(dst, *src, length);
+    } else {
+        for (std::size_t i = 0; i < length; ++i) dst[i] = src[i];
+    }
+}
 
 // Where decoded bytes go. Kept whole, they grow a zero-filled buffer with
 // slack, so match copies may move whole 8- or 16-byte chunks past the match
@@ -171,32 +256,29 @@ public:
     }
 
     [[nodiscard]] bool match(std::size_t distance, std::size_t length) {
-        if (cursor_ + length + 16 > limit_) [[unlikely]] {
+        if (cursor_ + length + match_overrun > limit_) [[unlikely]] {
             if (!make_room(length, 272)) return false;
         }
-        const std::uint8_t* src = cursor_ - distance;
-        std::uint8_t* dst = cursor_;
-        std::uint8_t* const stop = cursor_ + length;
-        if (distance >= 16) {
-            do {
-                std::memcpy(dst, src, 16);
-                dst += 16;
-                src += 16;
-            } while (dst < stop);
-        } else if (distance >= 8) {
-            do {
-                std::memcpy(dst, src, 8);
-                dst += 8;
-                src += 8;
-            } while (dst < stop);
-        } else if (distance == 1) {
-            std::memset(dst, *src, length);
-        } else {
-            for (std::size_t i = 0; i < length; ++i) dst[i] = src[i];
-        }
-        cursor_ = stop;
+        copy_match(cursor_, distance, length);
+        cursor_ += length;
         return true;
     }
+
+    // The part of the buffer a caller may write without the checks above:
+    // from `cursor` up to `limit`, where every write would need them, with
+    // matches reaching back as far as `start`. It hands its new cursor back
+    // with `advance_to`.
+    struct Stretch {
+        std::uint8_t* cursor;
+        const std::uint8_t* limit;
+        const std::uint8_t* start;
+
+        // Whether `bytes` more may be written, as `literal` and `match` check it.
+        bool fits(std::size_t bytes) const { return cursor + bytes <= limit; }
+        std::size_t reach() const { return static_cast<std::size_t>(cursor - start); }
+    };
+    Stretch stretch() const { return {cursor_, limit_, out_.data() + start_}; }
+    void advance_to(std::uint8_t* cursor) { cursor_ = cursor; }
 
     [[nodiscard]] bool copy(const std::uint8_t* bytes, std::size_t length) {
         if (cursor_ + length > limit_ && !make_room(length, 256)) return false;
@@ -292,28 +374,41 @@ private:
     std::uint8_t* limit_;
 };
 
-unsigned decode_long(BitReader& in, const Huffman& table) {
-    const std::uint64_t bits = in.peek();
+// Fills the direct lookup from the meanings of the codes in canonical order.
+// A code of length L fills the slot of its reversed bits among the first 2^L;
+// doubling those slots after each length repeats it for every value of the
+// bits that follow. Slots no code reaches stay 0: a longer code, or none.
+void fill_fast(Huffman& table, const std::uint32_t* in_code_order) {
+    std::uint32_t* const fast = table.fast.data();
+    fast[0] = fast[1] = 0;  // the first doubling starts from two empty slots
+    std::uint32_t code = 0;
+    for (unsigned length = 1; length <= table.fast_bits; ++length) {
+        for (unsigned i = 0; i < table.counts[length]; ++i)
+            fast[reverse_bits(code++, length)] = entry_of(*in_code_order++, length);
+        code <<= 1;
+        if (length < table.fast_bits) std::memcpy(fast + (1u << length), fast, sizeof(*fast) << length);
+    }
+}
+
+// The entry of a code longer than the table's fast bits, or 0 if the next
+// 15 bits start no code.
+std::uint32_t decode_long(std::uint64_t bits, const Huffman& table) {
     std::uint32_t code = reverse_bits(static_cast<std::uint32_t>(bits & table.mask), table.fast_bits);
     for (unsigned length = table.fast_bits + 1; length <= 15; ++length) {
         code = (code << 1) | static_cast<std::uint32_t>((bits >> (length - 1)) & 1);
         const std::uint32_t index = code - table.first[length];
-        if (index < table.counts[length]) {
-            in.consume(length);
-            return table.sorted[table.offsets[length] + index];
-        }
+        if (index < table.counts[length]) return entry_of(table.sorted[table.offsets[length] + index], length);
     }
-    return no_symbol;
+    return 0;
 }
 
-// The next symbol, or `no_symbol`. Needs at least 15 buffered bits.
-inline unsigned decode_symbol(BitReader& in, const Huffman& table) {
-    const unsigned entry = table.fast[in.peek() & table.mask];
-    if (entry != 0) [[likely]] {
-        in.consume(entry & 15);
-        return entry >> 4;
-    }
-    return decode_long(in, table);
+// The entry of the next code, or 0 if there is none; consumes nothing.
+// Needs at least 15 buffered bits.
+inline std::uint32_t lookup(const BitReader& in, const Huffman& table) {
+    const std::uint32_t entry = table.fast[in.peek() & table.mask];
+    if (entry != 0) [[likely]]
+        return entry;
+    return decode_long(in.peek(), table);
 }
 
 // A failure detected while padding was in use is reported as the truncation it follows.
@@ -321,24 +416,99 @@ std::unexpected<Error> fail_at(const BitReader& in, const char* message) {
     return fail(invalid(in.overran() ? truncated_message : message));
 }
 
+// A table's direct lookup, held apart from the table so that it can stay in
+// registers while output bytes, which might alias the table, are written.
+struct DirectLookup {
+    const std::uint32_t* entries;
+    std::uint64_t mask;
+
+    explicit DirectLookup(const Huffman& table) : entries(table.fast.data()), mask(table.mask) {}
+    std::uint32_t operator()(std::uint64_t bits) const { return entries[bits & mask]; }
+};
+
+// A round of the fast loop refills up to twice, each time reading 8 bytes and
+// moving up to 7, and writes up to two literals; a match's room is checked
+// on its own.
+constexpr std::size_t fast_input_margin = 7 + 8;
+constexpr std::size_t fast_output_margin = 2;
+
+// Refills the bits for another round of the fast loop, if the input and the
+// output have room for one.
+inline bool start_round(BitReader& bits, const Output::Stretch& run) {
+    if (bits.remaining() < fast_input_margin || !run.fits(fast_output_margin)) return false;
+    bits.refill_from_word();
+    return true;
+}
+
+// Decodes symbols of a block while the input needs no bounds checks, and
+// stops before the first one it cannot take on without the careful loop: the
+// end of the block, a code longer than the table's fast bits or no code at
+// all, a match reaching before the buffer or one the output would have to
+// make room for. It works on a copy of the bit reader, which the compiler may
+// keep in registers, as the bytes written might otherwise alias it.
+void decode_fast(BitReader& in, const Huffman& literals, const Huffman& distances, Output& out) {
+    const DirectLookup literal_lookup(literals);
+    const DirectLookup distance_lookup(distances);
+    BitReader bits = in;
+    Output::Stretch run = out.stretch();
+    if (!start_round(bits, run)) return;
+    // Each entry is looked up as soon as the bits before it are consumed,
+    // ahead of the writes of the symbol before. A refill leaves all 64 bits
+    // of the buffer holding input, and at most 48 of them are consumed before
+    // the next lookup, so its bits are there even before the next refill.
+    std::uint32_t entry = literal_lookup(bits.peek());
+    auto take_literal = [&] {
+        bits.consume(total_bits(entry));
+        const auto literal = static_cast<std::uint8_t>(value_of(entry));
+        entry = literal_lookup(bits.peek());
+        *run.cursor++ = literal;
+    };
+    do {
+        if (entry & literal_flag) {
+            take_literal();
+            if (entry & literal_flag) {
+                take_literal();
+                continue;
+            }
+            bits.refill_from_word();
+        }
+        if (!(entry & match_flag)) break;
+        // A length and a distance with their extra bits take at most 48 bits.
+        const std::uint64_t after_length = bits.peek() >> total_bits(entry);
+        const std::uint32_t distance_entry = distance_lookup(after_length);
+        if (!(distance_entry & match_flag)) break;
+        const std::size_t length = value_of(entry) + extra_value(entry, bits.peek());
+        const std::size_t distance = value_of(distance_entry) + extra_value(distance_entry, after_length);
+        if (distance > run.reach() || !run.fits(length + match_overrun)) break;
+        bits.consume(total_bits(entry) + total_bits(distance_entry));
+        entry = literal_lookup(bits.peek());
+        copy_match(run.cursor, distance, length);
+        run.cursor += length;
+    } while (start_round(bits, run));
+    in = bits;
+    out.advance_to(run.cursor);
+}
+
 Status decode_block(BitReader& in, const Huffman& literals, const Huffman& distances, Output& out) {
     for (;;) {
+        decode_fast(in, literals, distances, out);
         in.refill();
-        unsigned symbol = decode_symbol(in, literals);
-        if (symbol == no_symbol) return fail_at(in, "invalid huffman code");
+        const std::uint32_t entry = lookup(in, literals);
+        if (entry == 0) return fail_at(in, "invalid huffman code");
+        in.consume(code_bits(entry));
         if (in.overran()) return fail(invalid(truncated_message));
-        if (symbol < 256) {
-            if (!out.literal(static_cast<std::uint8_t>(symbol))) return fail(out.refusal());
+        if (entry & literal_flag) {
+            if (!out.literal(static_cast<std::uint8_t>(value_of(entry)))) return fail(out.refusal());
             continue;
         }
-        if (symbol == 256) return {};
-        symbol -= 257;
-        if (symbol >= 29) return fail(invalid("invalid length code"));
-        const std::size_t length = length_base[symbol] + in.take(length_extra[symbol]);
-        const unsigned distance_symbol = decode_symbol(in, distances);
-        if (distance_symbol == no_symbol) return fail_at(in, "invalid huffman code");
-        if (distance_symbol >= 30) return fail_at(in, "invalid distance code");
-        const std::size_t distance = distance_base[distance_symbol] + in.take(distance_extra[distance_symbol]);
+        if (entry & end_of_block_flag) return {};
+        if (entry & unused_flag) return fail(invalid("invalid length code"));
+        const std::size_t length = value_of(entry) + in.take(extra_bits(entry));
+        const std::uint32_t distance_entry = lookup(in, distances);
+        if (distance_entry == 0) return fail_at(in, "invalid huffman code");
+        in.consume(code_bits(distance_entry));
+        if (distance_entry & unused_flag) return fail_at(in, "invalid distance code");
+        const std::size_t distance = value_of(distance_entry) + in.take(extra_bits(distance_entry));
         if (in.overran()) return fail(invalid(truncated_message));
         if (distance > out.produced()) return fail(invalid("distance reaches before the start of output"));
         if (!out.match(distance, length)) return fail(out.refusal());
@@ -369,6 +539,52 @@ DynamicTables& thread_tables() {
     return *tables;
 }
 
+// How many symbols have a code of each length (at 0, how many have none).
+std::array<std::uint16_t, 16> count_lengths(std::span<const std::uint8_t> lengths) {
+    std::array<std::uint16_t, 16> counts{};
+    for (const std::uint8_t length : lengths) ++counts[length];
+    return counts;
+}
+
+// Decodes the code lengths of a dynamic block's two alphabets, coded with
+// the code length code. It works on a copy of the bit reader, which the
+// compiler may keep in registers, as the lengths written might otherwise
+// alias it.
+Status read_code_lengths(BitReader& in, const Huffman& code_lengths, std::span<std::uint8_t> lengths) {
+    BitReader bits = in;
+    std::size_t filled = 0;
+    while (filled < lengths.size()) {
+        bits.refill();
+        const std::uint32_t entry = lookup(bits, code_lengths);
+        if (entry == 0) return fail_at(bits, "invalid huffman code");
+        bits.consume(code_bits(entry));
+        const unsigned symbol = value_of(entry);
+        if (symbol < 16) {
+            lengths[filled++] = static_cast<std::uint8_t>(symbol);
+            continue;
+        }
+        std::uint8_t value = 0;
+        unsigned times;
+        if (symbol == 16) {
+            if (filled == 0) return fail_at(bits, "code length repeat with no previous length");
+            value = lengths[filled - 1];
+            times = 3 + bits.take(2);
+        } else if (symbol == 17) {
+            times = 3 + bits.take(3);
+        } else if (symbol == 18) {
+            times = 11 + bits.take(7);
+        } else {
+            return fail_at(bits, "invalid code length symbol");
+        }
+        if (filled + times > lengths.size()) return fail_at(bits, "code length repeat runs past the table");
+        std::memset(lengths.data() + filled, value, times);
+        filled += times;
+    }
+    if (bits.overran()) return fail(invalid(truncated_message));
+    in = bits;
+    return {};
+}
+
 Status read_dynamic_tables(BitReader& in, DynamicTables& tables) {
     in.refill();
     const unsigned literal_count = in.take(5) + 257;
@@ -377,59 +593,28 @@ Status read_dynamic_tables(BitReader& in, DynamicTables& tables) {
     if (literal_count > 286 || distance_count > 30) return fail_at(in, "too many literal or distance codes");
 
     std::uint8_t code_length_lengths[19] = {};
-    std::array<std::uint16_t, 16> counts{};
     for (unsigned i = 0; i < code_length_count; ++i) {
         in.refill();
-        const auto length = static_cast<std::uint8_t>(in.take(3));
-        code_length_lengths[code_length_order[i]] = length;
-        ++counts[length];
+        code_length_lengths[code_length_order[i]] = static_cast<std::uint8_t>(in.take(3));
     }
-    if (auto built = build_counted(tables.code_lengths, code_length_lengths, counts, code_length_fast_bits); !built)
+    if (auto built = build_counted(tables.code_lengths, code_length_lengths, count_lengths(code_length_lengths),
+                                   code_length_fast_bits);
+        !built)
         return fail_at(in, "over-subscribed huffman code");
 
     std::uint8_t lengths[286 + 30];
-    std::array<std::uint16_t, 16> literal_counts{};
-    std::array<std::uint16_t, 16> distance_counts{};
-    const unsigned total = literal_count + distance_count;
-    unsigned filled = 0;
-    auto put = [&](std::uint8_t length, unsigned times) {
-        for (; times > 0; --times, ++filled) {
-            lengths[filled] = length;
-            ++(filled < literal_count ? literal_counts : distance_counts)[length];
-        }
-    };
-    while (filled < total) {
-        in.refill();
-        const unsigned symbol = decode_symbol(in, tables.code_lengths);
-        if (symbol == no_symbol) return fail_at(in, "invalid huffman code");
-        if (symbol < 16) {
-            put(static_cast<std::uint8_t>(symbol), 1);
-            continue;
-        }
-        std::uint8_t value = 0;
-        unsigned times;
-        if (symbol == 16) {
-            if (filled == 0) return fail_at(in, "code length repeat with no previous length");
-            value = lengths[filled - 1];
-            times = 3 + in.take(2);
-        } else if (symbol == 17) {
-            times = 3 + in.take(3);
-        } else if (symbol == 18) {
-            times = 11 + in.take(7);
-        } else {
-            return fail_at(in, "invalid code length symbol");
-        }
-        if (filled + times > total) return fail_at(in, "code length repeat runs past the table");
-        put(value, times);
-    }
-    if (in.overran()) return fail(invalid(truncated_message));
+    if (auto read = read_code_lengths(in, tables.code_lengths, std::span(lengths, literal_count + distance_count));
+        !read)
+        return read;
     if (lengths[256] == 0) return fail(invalid("no end-of-block code"));
-    if (auto built = build_counted(tables.literals, std::span(lengths, literal_count), literal_counts,
-                                   literal_fast_bits);
+    const std::span literal_lengths(lengths, literal_count);
+    const std::span distance_lengths(lengths + literal_count, distance_count);
+    if (auto built = build_counted(tables.literals, literal_lengths, count_lengths(literal_lengths), literal_fast_bits,
+                                   literal_length_meanings);
         !built)
         return built;
-    return build_counted(tables.distances, std::span(lengths + literal_count, distance_count), distance_counts,
-                         distance_fast_bits);
+    return build_counted(tables.distances, distance_lengths, count_lengths(distance_lengths), distance_fast_bits,
+                         distance_meanings);
 }
 
 }  // namespace
@@ -437,38 +622,33 @@ Status read_dynamic_tables(BitReader& in, DynamicTables& tables) {
 Error invalid(const char* message) { return Error::inflate(message); }
 
 Status build_counted(Huffman& table, std::span<const std::uint8_t> lengths, std::array<std::uint16_t, 16> counts,
-                     unsigned fast_bits) {
-    counts[0] = 0;
+                     unsigned fast_bits, std::span<const std::uint32_t> meanings) {
     int left = 1;
     std::uint32_t code = 0;
-    std::uint16_t offset = 0;
-    std::array<std::uint32_t, 16> next{};
+    std::array<std::uint16_t, 17> starts{};  // where each length's symbols start in canonical code order
     for (unsigned length = 1; length <= 15; ++length) {
         left = 2 * left - counts[length];
         if (left < 0) return fail(invalid("over-subscribed huffman code"));
-        code = 2 * (code + counts[length - 1]);
         table.first[length] = code;
-        next[length] = code;
-        table.offsets[length] = offset;
-        if (length > fast_bits) offset = static_cast<std::uint16_t>(offset + counts[length]);
+        code = 2 * (code + counts[length]);
+        starts[length + 1] = static_cast<std::uint16_t>(starts[length] + counts[length]);
     }
     table.counts = counts;
     table.fast_bits = fast_bits;
     table.mask = (1u << fast_bits) - 1;
-    std::fill_n(table.fast.begin(), std::size_t{1} << fast_bits, std::uint16_t{0});
+    const unsigned first_long = starts[fast_bits + 1];
+    const unsigned end = starts[16];
+    for (unsigned length = fast_bits + 1; length <= 15; ++length)
+        table.offsets[length] = static_cast<std::uint16_t>(starts[length] - first_long);
 
-    std::array<std::uint16_t, 16> placed{};
+    std::array<std::uint32_t, 288> in_code_order;
     for (std::size_t symbol = 0; symbol < lengths.size(); ++symbol) {
-        const unsigned length = lengths[symbol];
-        if (length == 0) continue;
-        if (length > fast_bits) {
-            table.sorted[table.offsets[length] + placed[length]++] = static_cast<std::uint16_t>(symbol);
-            continue;
-        }
-        const auto entry = static_cast<std::uint16_t>(length + 16 * symbol);
-        for (std::uint32_t slot = reverse_bits(next[length]++, length); slot <= table.mask; slot += 1u << length)
-            table.fast[slot] = entry;
+        if (lengths[symbol] == 0) continue;
+        in_code_order[starts[lengths[symbol]]++] =
+            meanings.empty() ? static_cast<std::uint32_t>(symbol) << 16 : meanings[symbol];
     }
+    fill_fast(table, in_code_order.data());
+    std::copy(in_code_order.begin() + first_long, in_code_order.begin() + end, table.sorted.begin());
     return {};
 }
 
@@ -481,12 +661,12 @@ const FixedCodes& fixed_codes() {
             lengths[s] = s < 144 ? 8 : s < 256 ? 9 : s < 280 ? 7 : 8;
             ++counts[lengths[s]];
         }
-        (void)build_counted(built.literal, lengths, counts, literal_fast_bits);
+        (void)build_counted(built.literal, lengths, counts, literal_fast_bits, literal_length_meanings);
         std::uint8_t distance_lengths[30];
         std::fill_n(distance_lengths, 30, std::uint8_t{5});
         std::array<std::uint16_t, 16> distance_counts{};
         distance_counts[5] = 30;
-        (void)build_counted(built.distance, distance_lengths, distance_counts, distance_fast_bits);
+        (void)build_counted(built.distance, distance_lengths, distance_counts, distance_fast_bits, distance_meanings);
         return built;
     }();
     return codes;

@@ -13,11 +13,15 @@
 namespace velmora::core {
 
 // One decoding table: a direct lookup of the next `fast_bits` input bits, and
-// the canonical code ranges of the longer codes.
+// the canonical code ranges of the longer codes. An entry says what its code
+// decodes to and how many bits it and its extra bits take (the layout is
+// inflate.cpp's); 0 where no code of at most `fast_bits` bits starts.
 struct Huffman {
-    std::array<std::uint16_t, 512> fast;     // code length + 16 * symbol, or 0
+    static constexpr unsigned most_fast_bits = 11;
+
+    std::array<std::uint32_t, std::size_t{1} << most_fast_bits> fast;
     std::array<std::uint32_t, 16> first;     // first canonical code of each length
-    std::array<std::uint16_t, 288> sorted;   // symbols of the long codes, by length then value
+    std::array<std::uint32_t, 288> sorted;   // what the long codes decode to, by length then symbol
     std::array<std::uint16_t, 16> counts;    // codes of each length
     std::array<std::uint16_t, 16> offsets;   // where each long length starts in `sorted`
     unsigned fast_bits;
@@ -63,9 +67,13 @@ Status inflate(ByteView input, std::uint64_t expected_size, Bytes& out, const In
 Status inflate_chunks(ByteView input, std::uint64_t expected_size, ChunkConsumer consume,
                       const InflateLimits& limits = {});
 
-// Fills `table` from per-symbol code lengths and their per-length counts.
+// Fills `table` from per-symbol code lengths and how many symbols have each
+// length, looking up codes of at most `fast_bits` bits (no more than
+// `Huffman::most_fast_bits`) directly. `meanings` gives what each symbol
+// decodes to; without them a symbol decodes to its number.
 Status build_counted(Huffman& table, std::span<const std::uint8_t> lengths,
-                     std::array<std::uint16_t, 16> counts, unsigned fast_bits);
+                     std::array<std::uint16_t, 16> counts, unsigned fast_bits,
+                     std::span<const std::uint32_t> meanings = {});
 
 // The process-wide fixed-code tables, built once.
 const FixedCodes& fixed_codes();
