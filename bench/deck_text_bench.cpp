@@ -5,15 +5,18 @@
 // presentation part and its slide list). Prints, in one run:
 //   floor / open / 1 worker / all cores / shapes only: MB/s (of deck files) and decks/s
 //   "deck <index> <seconds, 1 worker> <seconds, default workers> <slide XML bytes>"
-//     for each deck;
+//     for each deck, the best of alternating rounds;
 //   for the decks with more than 1 MB of slide XML, "big <label> <MB/s of slide XML>"
 //     with one worker and with two.
 //   deck_text_bench decks-file [seconds]
 //   deck_text_bench decks-file once floor|open|text
+//   deck_text_bench decks-file per-deck seconds
 // The second form makes one pass of one kind, for instruction counts under
-// callgrind, which are stable on a busy machine where times are not.
+// callgrind, which are stable on a busy machine where times are not; the
+// third prints only the deck lines, `seconds` per deck.
 // The decks file names one deck per line; deck_text_bench.py picks the decks,
 // times python-pptx on the same ones and prints the ratios.
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -93,27 +96,25 @@ int one_pass(const std::vector<Deck>& decks, std::string_view kind) {
     return characters == 0;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: deck_text_bench decks-file [seconds]\n");
-        return 2;
+// Each deck timed with one worker and with the default count, in rounds
+// that alternate the two, `seconds` per deck in all; the best of each counts,
+// since short windows on a busy machine are noisy.
+void per_deck(const std::vector<Deck>& decks, double seconds, std::size_t& characters) {
+    constexpr int rounds = 5;
+    const double window = seconds / (2 * rounds);
+    for (std::size_t i = 0; i < decks.size(); ++i) {
+        double one = 1e300, automatic = 1e300;
+        for (int round = 0; round < rounds; ++round) {
+            one = std::min(one, seconds_per_deck(decks[i], window, 1, characters));
+            automatic = std::min(automatic, seconds_per_deck(decks[i], window, 0, characters));
+        }
+        std::printf("deck %zu %.9f %.9f %llu\n", i, one, automatic,
+                    static_cast<unsigned long long>(decks[i].slide_bytes));
     }
-    const bool once = argc > 3 && std::string_view(argv[2]) == "once";
-    const double seconds = argc > 2 && !once ? std::stod(argv[2]) : 3.0;
-    std::vector<Deck> decks;
-    std::ifstream list(argv[1]);
-    Bytes buffer;
-    for (std::string path; std::getline(list, path);) {
-        if (path.empty()) continue;
-        Deck deck{path, std::filesystem::file_size(path), 0};
-        if (!once) deck.slide_bytes = read_slide_parts(deck, buffer);
-        decks.push_back(std::move(deck));
-    }
-    if (decks.empty()) return 1;
-    if (once) return one_pass(decks, argv[3]);
+}
 
+// The whole pass of each kind, then every deck, then the big decks.
+void everything(const std::vector<Deck>& decks, double seconds, std::size_t& characters) {
     std::size_t bytes = 0;
     for (const Deck& deck : decks) bytes += deck.size;
     const double decks_per_byte = static_cast<double>(decks.size()) / static_cast<double>(bytes);
@@ -122,7 +123,7 @@ int main(int argc, char** argv) {
         std::printf("velmora %-11s %8.1f MB/s %9.1f decks/s\n", label, mb_per_second,
                     mb_per_second * 1e6 * decks_per_byte);
     };
-    std::size_t characters = 0;
+    Bytes buffer;
     report("floor", throughput(decks, seconds, file_size,
                                [&](const Deck& deck) { characters += read_slide_parts(deck, buffer); }));
     report("open", throughput(decks, seconds, file_size, [&](const Deck& deck) { characters += open_document(deck); }));
@@ -140,13 +141,7 @@ int main(int argc, char** argv) {
                    characters += extract(deck, run.threads, run.options);
                }));
 
-    const double per_deck = seconds / static_cast<double>(decks.size());
-    for (std::size_t i = 0; i < decks.size(); ++i) {
-        const double one = seconds_per_deck(decks[i], per_deck, 1, characters);
-        const double automatic = seconds_per_deck(decks[i], per_deck, 0, characters);
-        std::printf("deck %zu %.9f %.9f %llu\n", i, one, automatic,
-                    static_cast<unsigned long long>(decks[i].slide_bytes));
-    }
+    per_deck(decks, seconds / static_cast<double>(decks.size()), characters);
 
     std::vector<Deck> big;
     for (const Deck& deck : decks)
@@ -159,5 +154,35 @@ int main(int argc, char** argv) {
         });
         std::printf("big %llu %zu %.1f\n", static_cast<unsigned long long>(workers), big.size(), mb_per_second);
     }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::string_view mode = argc > 3 ? argv[2] : "";
+    if (argc < 2 || (argc > 3 && mode != "once" && mode != "per-deck")) {
+        std::fprintf(stderr,
+                     "usage: deck_text_bench decks-file [seconds]\n"
+                     "       deck_text_bench decks-file once floor|open|text\n"
+                     "       deck_text_bench decks-file per-deck seconds\n");
+        return 2;
+    }
+    std::vector<Deck> decks;
+    std::ifstream list(argv[1]);
+    Bytes buffer;
+    for (std::string path; std::getline(list, path);) {
+        if (path.empty()) continue;
+        Deck deck{path, std::filesystem::file_size(path), 0};
+        if (mode != "once") deck.slide_bytes = read_slide_parts(deck, buffer);
+        decks.push_back(std::move(deck));
+    }
+    if (decks.empty()) return 1;
+    if (mode == "once") return one_pass(decks, argv[3]);
+
+    std::size_t characters = 0;
+    if (mode == "per-deck")
+        per_deck(decks, std::stod(argv[3]), characters);
+    else
+        everything(decks, argc > 2 ? std::stod(argv[2]) : 3.0, characters);
     return characters == 0;
 }

@@ -36,6 +36,10 @@ from corpus import corpus_root
 REPO = pathlib.Path(__file__).resolve().parents[1]
 BENCH = os.environ.get("VELMORA_DECK_TEXT_BENCH", REPO / "build" / "bench" / "bench" / "deck_text_bench")
 SUFFIXES = {".pptx", ".pptm", ".ppsx", ".potx"}
+# A deck that looks slower with the default worker count than with one is
+# timed again alone, for long enough that a short window's noise is gone.
+RETIME_BELOW = 0.95
+RETIME_SECONDS = 2
 
 
 def shape_texts(shapes, out):
@@ -86,19 +90,30 @@ def python_pptx_seconds(deck, seconds):
     return elapsed / runs
 
 
+def run_native(decks, *arguments):
+    with tempfile.NamedTemporaryFile("w", suffix=".txt") as listing:
+        listing.write("".join(f"{d}\n" for d in decks))
+        listing.flush()
+        return subprocess.run([BENCH, listing.name, *map(str, arguments)], capture_output=True, text=True,
+                              check=True).stdout
+
+
+def deck_times(output):
+    """{deck index: (seconds with one worker, seconds with the default count)}."""
+    return {int(i): (float(one), float(automatic))
+            for i, one, automatic in re.findall(r"^deck (\d+) (\S+) (\S+) \d+$", output, re.M)}
+
+
 def main():
     root = corpus_root(sys.argv)
     seconds = sys.argv[2] if len(sys.argv) > 2 else "5"
     decks = sorted(p for p in root.rglob("*") if p.suffix.lower() in SUFFIXES and readable(p))
     total = sum(d.stat().st_size for d in decks)
     print(f"{len(decks)} decks, {total / 1e6:.1f} MB")
-    with tempfile.NamedTemporaryFile("w", suffix=".txt") as listing:
-        listing.write("".join(f"{d}\n" for d in decks))
-        listing.flush()
-        native = subprocess.run([BENCH, listing.name, seconds], capture_output=True, text=True, check=True)
-    summary = [line for line in native.stdout.splitlines() if not line.startswith(("deck ", "big "))]
+    native = run_native(decks, seconds)
+    summary = [line for line in native.splitlines() if not line.startswith(("deck ", "big "))]
     print("".join(line + "\n" for line in summary), end="")
-    rates = {label: float(mb) for label, mb in re.findall(r"^velmora (.+?)\s+([\d.]+) MB/s", native.stdout, re.M)}
+    rates = {label: float(mb) for label, mb in re.findall(r"^velmora (.+?)\s+([\d.]+) MB/s", native, re.M)}
     print(f"velmora 1 worker time / floor time {rates['floor'] / rates['1 worker']:7.2f}")
     print(f"velmora open time / floor time     {rates['floor'] / rates['open']:7.2f}")
     mb, per_second = python_pptx_rate(decks, float(seconds))
@@ -106,18 +121,21 @@ def main():
     for label in ("1 worker", "all cores", "shapes only"):
         print(f"velmora {label} / python-pptx {rates[label] / mb:7.1f}")
 
-    per_deck = {int(i): (float(one), float(automatic), int(xml))
-                for i, one, automatic, xml in re.findall(r"^deck (\d+) (\S+) (\S+) (\d+)$", native.stdout, re.M)}
-    speedups = [one / automatic for one, automatic, _ in per_deck.values()]
-    slowest = min(range(len(decks)), key=lambda i: per_deck[i][0] / per_deck[i][1])
-    print(f"per deck, default workers / 1 worker: median {statistics.median(speedups):.2f}, "
-          f"lowest {min(speedups):.2f} ({decks[slowest].name}), highest {max(speedups):.2f}")
+    per_deck = deck_times(native)
+    slower = [i for i, (one, automatic) in per_deck.items() if one / automatic < RETIME_BELOW]
+    for i in slower:
+        per_deck[i] = deck_times(run_native([decks[i]], "per-deck", RETIME_SECONDS))[0]
+    speedups = {i: one / automatic for i, (one, automatic) in per_deck.items()}
+    slowest = min(speedups, key=speedups.get)
+    print(f"per deck, default workers / 1 worker: median {statistics.median(speedups.values()):.2f}, "
+          f"lowest {speedups[slowest]:.2f} ({decks[slowest].name}), highest {max(speedups.values()):.2f} "
+          f"({len(slower)} decks below {RETIME_BELOW} re-timed alone for {RETIME_SECONDS} s)")
     ratios = [python_pptx_seconds(deck, float(seconds) / len(decks)) / per_deck[i][0] for i, deck in enumerate(decks)]
     print(f"per deck, 1 worker / python-pptx: median {statistics.median(ratios):.1f}, "
           f"geometric mean {statistics.geometric_mean(ratios):.1f}, lowest {min(ratios):.1f}, highest {max(ratios):.1f}")
 
     big = {int(workers): (int(count), float(rate))
-           for workers, count, rate in re.findall(r"^big (\d+) (\d+) (\S+)$", native.stdout, re.M)}
+           for workers, count, rate in re.findall(r"^big (\d+) (\d+) (\S+)$", native, re.M)}
     if big:
         count = big[1][0]
         print(f"{count} decks over 1 MB of slide XML: 1 worker {big[1][1]:.1f} MB/s of slide XML, "

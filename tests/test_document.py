@@ -77,7 +77,7 @@ class TestClass:
         "name, doc",
         [
             ("slide_count", "Number of slides in presentation order."),
-            ("threads", "The worker cap for whole-deck calls; 0 lets the deck choose: one worker\nper 20 kB of "
+            ("threads", "The worker cap for whole-deck calls; 0 lets the deck choose: one worker\nper 32 kB of "
                         "compressed slide XML, up to every core."),
             ("format", "`pptx` for an ECMA-376 package, `ppt` for a legacy binary presentation."),
             ("path", None),

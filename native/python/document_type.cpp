@@ -487,7 +487,7 @@ PyMethodDef document_methods[] = {
 PyGetSetDef document_getset[] = {
     {"slide_count", document_slide_count, nullptr, "Number of slides in presentation order.", nullptr},
     {"threads", document_threads, nullptr,
-     "The worker cap for whole-deck calls; 0 lets the deck choose: one worker\nper 20 kB of compressed slide XML, up "
+     "The worker cap for whole-deck calls; 0 lets the deck choose: one worker\nper 32 kB of compressed slide XML, up "
      "to every core.",
      nullptr},
     {"format", document_format, nullptr,

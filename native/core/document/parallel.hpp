@@ -61,11 +61,13 @@ std::size_t worker_count(std::uint64_t cap, bool legacy, std::size_t entries);
 
 // The compressed slide XML that pays for one more worker in a whole-deck
 // call. Below it, starting a thread and giving it a package handle of its
-// own (whose caches start empty) cost more than the slides it would take:
-// over the corpus on two cores, decks under 20 kB of compressed slide parts
-// read 0.8 to 1.05 times as fast on two workers as on one, and decks above
-// it 1.06 to 2.1 times.
-inline constexpr std::uint64_t slide_bytes_per_worker = 20'000;
+// own (whose caches start empty) cost more than the slides it would take.
+// Over the corpus on two cores, timed deck by deck in alternating rounds of
+// two seconds: a deck of 21 kB of compressed slide parts read 0.78 to 0.89
+// times as fast on two workers as on one, one of 30 kB 0.97 to 1.0, and
+// decks from 36 kB up 1.05 to 1.9 times. The faster a slide reads on one
+// worker, the more slides a second worker needs to pay for itself.
+inline constexpr std::uint64_t slide_bytes_per_worker = 32'000;
 
 // `workers` cut to one more than `bytes` holds slide_bytes_per_worker.
 std::size_t workers_paid_by(std::size_t workers, std::uint64_t bytes);
