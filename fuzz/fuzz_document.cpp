@@ -88,7 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         follow(*slide);
     }
     // The deck report adds what the archive layer worked around, once.
-    if (const Package* package = document->package()) merged.add_package_defects(package->defects());
+    if (const Package* package = document->package()) merged.add_archive_defects(package->archive());
     if (!(merged == texts->second)) __builtin_trap();
     if (markdown->first.size() < markdown_size) __builtin_trap();
     return 0;
