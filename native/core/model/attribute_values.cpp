@@ -66,11 +66,6 @@ std::optional<std::string_view> rel_attr(const xml::Reader& reader, const xml::E
     return reader.attr(start, xml::relationships, local);
 }
 
-void plain_attrs(const xml::Reader& reader, const xml::Event& start, std::span<const std::string_view> locals,
-                 std::span<std::optional<std::string_view>> values) {
-    reader.attrs_named(start, xml::no_namespace, locals, values);
-}
-
 std::string_view trim_space(std::string_view text) {
     while (!text.empty() && is_space(text.front())) text.remove_prefix(1);
     while (!text.empty() && is_space(text.back())) text.remove_suffix(1);

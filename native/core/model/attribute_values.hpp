@@ -7,16 +7,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
-#include <span>
 #include <string>
 #include <string_view>
 
-namespace velmora::core {
+#include "core/xml/xml.hpp"
 
-namespace xml {
-class Reader;
-struct Event;
-}  // namespace xml
+namespace velmora::core {
 
 // The raw value of an attribute of `start` without a namespace, or in the
 // relationships namespace (r:id, r:embed and the like).
@@ -25,14 +21,10 @@ std::optional<std::string_view> rel_attr(const xml::Reader& reader, const xml::E
 
 // What plain_attr gives for each name of `locals`, in one pass over the
 // attributes instead of one pass per name.
-void plain_attrs(const xml::Reader& reader, const xml::Event& start, std::span<const std::string_view> locals,
-                 std::span<std::optional<std::string_view>> values);
 template <std::size_t N>
 std::array<std::optional<std::string_view>, N> plain_attrs(const xml::Reader& reader, const xml::Event& start,
                                                            const std::string_view (&locals)[N]) {
-    std::array<std::optional<std::string_view>, N> values;
-    plain_attrs(reader, start, locals, values);
-    return values;
+    return reader.attrs_named(start, xml::no_namespace, locals);
 }
 
 // XML white space removed at both ends.

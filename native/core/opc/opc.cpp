@@ -97,8 +97,7 @@ xml::XmlStatus read_children_of_root(std::string_view bytes, std::uint16_t root_
 template <std::size_t N>
 std::array<std::optional<std::string>, N> decoded_attrs(const xml::Reader& reader, const xml::Event& start,
                                                         const std::string_view (&names)[N]) {
-    std::array<std::optional<std::string_view>, N> raw;
-    reader.attrs_named(start, xml::no_namespace, names, raw);
+    const auto raw = reader.attrs_named(start, xml::no_namespace, names);
     std::array<std::optional<std::string>, N> decoded;
     for (std::size_t i = 0; i < N; ++i)
         if (raw[i]) decoded[i] = xml::unescape_attr(*raw[i]);

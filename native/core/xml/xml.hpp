@@ -164,6 +164,13 @@ public:
     // attributes instead of one pass per name.
     void attrs_named(const Event& start, std::uint16_t namespace_number, std::span<const std::string_view> locals,
                      std::span<std::optional<std::string_view>> values) const;
+    template <std::size_t N>
+    std::array<std::optional<std::string_view>, N> attrs_named(const Event& start, std::uint16_t namespace_number,
+                                                               const std::string_view (&locals)[N]) const {
+        std::array<std::optional<std::string_view>, N> values;
+        attrs_named(start, namespace_number, locals, values);
+        return values;
+    }
     Attrs attrs(const Event& start) const { return {this, start.raw}; }
 
     // Right after a start: appends the decoded text up to the matching end
