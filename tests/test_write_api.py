@@ -774,6 +774,25 @@ def test_pictures_written():
         "ppt/media/image1.png", "ppt/media/image2.png"]
 
 
+def image_targets(data, number):
+    rels = parts_of(data)[f"ppt/slides/_rels/slide{number}.xml.rels"].decode()
+    return re.findall(r'Type="[^"]*/image" Target="([^"]*)"', rels)
+
+
+def test_equal_picture_bytes_are_stored_once():
+    logo, other = png(4, 4), png(5, 4)
+    deck = Presentation()
+    for _ in range(20):  # each slide hands over bytes of its own, equal to the others
+        deck.add(Slide().picture(bytes(logo)).picture(bytearray(logo), x=0, y=0, w=1, h=1))
+    deck.add(Slide(background=Background.picture(list(logo))).picture(other))
+    data = deck.to_bytes()
+    media = {name: part for name, part in parts_of(data).items() if name.startswith("ppt/media/")}
+    assert media == {"ppt/media/image1.png": logo, "ppt/media/image2.png": other}
+    assert image_targets(data, 1) == image_targets(data, 20) == ["../media/image1.png"]
+    assert image_targets(data, 21) == ["../media/image1.png", "../media/image2.png"]
+    assert [len(slide.images()) for slide in read_back(data).slides()] == [2] * 20 + [1]
+
+
 # ---------------------------------------------------------------------------
 # Saving
 

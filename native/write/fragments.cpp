@@ -96,8 +96,17 @@ PartOut rels_part(std::string_view source, const Rels& rels) {
 std::optional<std::string> Ctx::add_media(const SharedBytes& bytes) {
     const auto format = ImageFormat::sniff(bytes.bytes());
     if (!format) return std::nullopt;
+    const auto content = bytes.bytes();
+    const std::size_t hash =
+        std::hash<std::string_view>{}({reinterpret_cast<const char*>(content.data()), content.size()});
+    const auto [first, last] = media_by_hash.equal_range(hash);
+    for (auto stored = first; stored != last; ++stored) {
+        const Media& earlier = media[stored->second];
+        if (earlier.bytes == bytes) return "../media/" + earlier.name.substr(earlier.name.rfind('/') + 1);
+    }
     const std::string file = "image" + number(static_cast<std::int64_t>(media.size() + 1)) + "." +
                              std::string(format->extension());
+    media_by_hash.emplace(hash, media.size());
     media.push_back({"ppt/media/" + file, bytes, *format});
     return "../media/" + file;
 }
@@ -108,7 +117,7 @@ Result<std::string> Ctx::background_xml(const std::optional<Background>& backgro
     if (const auto* picture = std::get_if<Background::Picture>(&background->fill)) {
         const auto target = add_media(picture->data);
         if (!target) return fail(Error::unsupported_background_picture());
-        picture_id = rels.add(xml::rel_type("image"), *target);
+        picture_id = rels.add_once(xml::rel_type("image"), *target);
     }
     return style::bg_xml(*background, picture_id, inverted);
 }
@@ -156,7 +165,7 @@ Result<std::string> picture_xml(Ctx& ctx, Rels& rels, std::uint32_t id, std::str
     ++ctx.pictures;
     const auto target = ctx.add_media(bytes);
     if (!target) return fail(Error::unsupported_picture(ctx.pictures));
-    const std::string embed = rels.add(xml::rel_type("image"), *target);
+    const std::string embed = rels.add_once(xml::rel_type("image"), *target);
     const std::string descr = description ? " descr=\"" + xml::attr(*description) + "\"" : "";
     return "<p:pic><p:nvPicPr><p:cNvPr id=\"" + number(id) + "\" name=\"" + xml::attr(name) + "\"" + descr +
            "/><p:cNvPicPr><a:picLocks noChangeAspect=\"1\"/></p:cNvPicPr><p:nvPr/></p:nvPicPr><p:blipFill><a:blip "

@@ -9,6 +9,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "write/error.hpp"
@@ -41,9 +42,13 @@ struct Ctx {
     // Pictures met so far, for the number in an unsupported-picture error.
     std::uint64_t pictures = 0;
     bool inverted = false;
+    // Indexes into `media` by a hash of their bytes, for finding pictures
+    // stored before.
+    std::unordered_multimap<std::size_t, std::size_t> media_by_hash{};
 
-    // Stores picture bytes as a media part and returns its target relative
-    // to a slide-level part, or nothing for an unrecognised format.
+    // Stores picture bytes as a media part, once for bytes stored before,
+    // and returns its target relative to a slide-level part, or nothing for
+    // an unrecognised format.
     std::optional<std::string> add_media(const SharedBytes& bytes);
     // A background element; without a background, the `bg1` reference.
     Result<std::string> background_xml(const std::optional<Background>& background, Rels& rels);

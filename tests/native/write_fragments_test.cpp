@@ -538,7 +538,7 @@ TEST(WriteFragments, RelsPartContentAndExternalTargets) {
 
 SharedBytes bytes_of(std::vector<std::uint8_t> bytes) { return SharedBytes(std::move(bytes)); }
 
-TEST(WriteFragments, EveryPictureGetsItsOwnMediaPartNamedByFormat) {
+TEST(WriteFragments, EveryDistinctPictureGetsItsOwnMediaPartNamedByFormat) {
     const struct {
         SharedBytes bytes;
         std::string_view extension;
@@ -549,7 +549,7 @@ TEST(WriteFragments, EveryPictureGetsItsOwnMediaPartNamedByFormat) {
         {bytes_of({'B', 'M', 0, 0, 0, 0}), "bmp"},
         {bytes_of({0x49, 0x49, 0x2A, 0x00, 8, 0, 0, 0}), "tiff"},
         {bytes_of({0x4D, 0x4D, 0x00, 0x2A, 0, 0, 0, 8}), "tiff"},
-        {png(1, 1), "png"},  // the same bytes again: a part of its own
+        {bytes_of({0x4D, 0x4D, 0x00, 0x2A, 0, 0, 0, 9}), "tiff"},  // only the last byte differs
     };
     parts::Ctx ctx;
     for (std::size_t i = 0; i < std::size(cases); ++i) {
@@ -565,6 +565,34 @@ TEST(WriteFragments, EveryPictureGetsItsOwnMediaPartNamedByFormat) {
     }
     EXPECT_EQ(ctx.media.size(), std::size(cases));
     EXPECT_EQ(ctx.pictures, 0u);  // media alone counts no pictures
+}
+
+TEST(WriteFragments, EqualBytesShareOneMediaPartAndOneRelationshipPerSlide) {
+    // Equal bytes in separate buffers, as pictures read from files arrive.
+    const SharedBytes logo = png(5, 5), same_logo = png(5, 5), other = png(5, 6);
+    parts::Ctx ctx;
+    const Rect rect{0, 0, 10, 10};
+    for (const int slide : {1, 2}) {
+        SCOPED_TRACE(slide);
+        Rels rels;
+        rels.add(xml::rel_type("slideLayout"), "../slideLayouts/slideLayout2.xml");
+        const auto background = ctx.background_xml(Background{Background::Picture{same_logo}}, rels);
+        const auto first = parts::picture_xml(ctx, rels, 2, "Picture 1", std::nullopt, logo, rect);
+        const auto second = parts::picture_xml(ctx, rels, 3, "Picture 2", std::nullopt, same_logo, rect);
+        const auto third = parts::picture_xml(ctx, rels, 4, "Picture 3", std::nullopt, other, rect);
+        ASSERT_TRUE(background && first && second && third);
+        EXPECT_NE(background->find("r:embed=\"rId2\""), std::string::npos) << *background;
+        EXPECT_NE(first->find("r:embed=\"rId2\""), std::string::npos) << *first;
+        EXPECT_NE(second->find("r:embed=\"rId2\""), std::string::npos) << *second;
+        EXPECT_NE(third->find("r:embed=\"rId3\""), std::string::npos) << *third;
+        ASSERT_EQ(rels.entries().size(), 3u);
+        EXPECT_EQ(rels.entries()[1].target, "../media/image1.png");
+        EXPECT_EQ(rels.entries()[2].target, "../media/image2.png");
+    }
+    ASSERT_EQ(ctx.media.size(), 2u);
+    EXPECT_EQ(ctx.media[0].bytes, logo);
+    EXPECT_EQ(ctx.media[1].bytes, other);
+    EXPECT_EQ(ctx.pictures, 6u);
 }
 
 TEST(WriteFragments, PictureShape) {
@@ -590,9 +618,11 @@ TEST(WriteFragments, PictureShape) {
                               "&#10;\"/>"),
               std::string::npos)
         << *described;
-    EXPECT_NE(described->find("r:embed=\"rId3\""), std::string::npos);
+    // The same bytes again: the same part, through the same relationship.
+    EXPECT_NE(described->find("r:embed=\"rId2\""), std::string::npos);
     EXPECT_EQ(ctx.pictures, 2u);
-    EXPECT_EQ(ctx.media.size(), 2u);
+    EXPECT_EQ(ctx.media.size(), 1u);
+    EXPECT_EQ(rels.entries().size(), 2u);
 
     const auto empty_description = parts::picture_xml(ctx, rels, 5, "P", std::string(), png(1, 1), rect);
     ASSERT_TRUE(empty_description.has_value());

@@ -458,7 +458,7 @@ TEST(WriteParts, ContentTypesOneDefaultPerImageFormatAndOneOverridePerXmlPart) {
     first.picture(png(2, 2), Rect{0, 0, 100, 100});
     first.notes = "n";
     Slide second = titled("Two");
-    second.picture(jpeg, Rect{0, 0, 100, 100});
+    second.picture(SharedBytes({0xFF, 0xD8, 0xFF, 0xDB}), Rect{0, 0, 100, 100});  // the first's bytes
     second.picture(gif, Rect{0, 0, 100, 100});
     const std::vector<PartOut> parts = build(deck_of({first, second}));
     const std::string types = part_text(parts, "[Content_Types].xml");
@@ -467,7 +467,7 @@ TEST(WriteParts, ContentTypesOneDefaultPerImageFormatAndOneOverridePerXmlPart) {
     EXPECT_EQ(attributes(types, "Default", "ContentType"),
               (std::vector<std::string>{"application/vnd.openxmlformats-package.relationships+xml", "application/xml",
                                         "image/jpeg", "image/png", "image/gif"}));
-    // Four pictures, four media parts, though two share their bytes.
+    // Four pictures, three media parts: the two JPEG pictures share theirs.
     EXPECT_EQ(count(types, "PartName=\"/ppt/media/"), 0u);
     std::vector<std::string> xml_parts;
     std::size_t media = 0;
@@ -478,7 +478,7 @@ TEST(WriteParts, ContentTypesOneDefaultPerImageFormatAndOneOverridePerXmlPart) {
         }
         xml_parts.push_back("/" + part.name);
     }
-    EXPECT_EQ(media, 4u);
+    EXPECT_EQ(media, 3u);
     EXPECT_EQ(attributes(types, "Override", "PartName"), xml_parts);
     const std::string p = "application/vnd.openxmlformats-officedocument.presentationml.";
     EXPECT_EQ(attributes(types, "Override", "ContentType"),
@@ -489,6 +489,42 @@ TEST(WriteParts, ContentTypesOneDefaultPerImageFormatAndOneOverridePerXmlPart) {
                                         p + "slide+xml", p + "notesSlide+xml", p + "slide+xml",
                                         "application/vnd.openxmlformats-package.core-properties+xml",
                                         "application/vnd.openxmlformats-officedocument.extended-properties+xml"}));
+}
+
+TEST(WriteParts, EqualPictureBytesShareOneMediaPartAndOneRelationshipPerSlide) {
+    // Each png() call makes bytes of their own, equal to the others.
+    Slide first = titled("One");
+    first.background = Background{Background::Picture{png(6, 6)}};
+    first.picture(png(6, 6), Rect{0, 0, 100, 100});
+    first.blocks.push_back(picture_block(png(6, 6)));
+    Slide second = titled("Two");
+    second.picture(png(6, 6), Rect{0, 0, 100, 100});
+    second.picture(png(7, 6), Rect{0, 0, 100, 100});
+    const std::vector<PartOut> parts = build(deck_of({first, second}));
+
+    std::vector<std::string> media;
+    for (const PartOut& part : parts) {
+        if (part.name.starts_with("ppt/media/")) media.push_back(part.name);
+    }
+    EXPECT_EQ(media, (std::vector<std::string>{"ppt/media/image1.png", "ppt/media/image2.png"}));
+    const std::string image = xml::rel_type("image");
+    const auto image_targets = [&](std::string_view rels_part) {
+        const std::string rels = part_text(parts, rels_part);
+        const std::vector<std::string> types = attributes(rels, "Relationship", "Type");
+        const std::vector<std::string> targets = attributes(rels, "Relationship", "Target");
+        std::vector<std::string> out;
+        for (std::size_t i = 0; i < types.size(); ++i) {
+            if (types[i] == image) out.push_back(targets[i]);
+        }
+        return out;
+    };
+    EXPECT_EQ(image_targets("ppt/slides/_rels/slide1.xml.rels"), (std::vector<std::string>{"../media/image1.png"}));
+    EXPECT_EQ(image_targets("ppt/slides/_rels/slide2.xml.rels"),
+              (std::vector<std::string>{"../media/image1.png", "../media/image2.png"}));
+    // The background and both pictures of the first slide embed the one relationship.
+    const std::vector<std::string> embeds = attributes(part_text(parts, "ppt/slides/slide1.xml"), "a:blip", "r:embed");
+    ASSERT_EQ(embeds.size(), 3u);
+    EXPECT_EQ(embeds, std::vector<std::string>(3, embeds.front()));
 }
 
 TEST(WriteParts, BuildIsAPureFunctionOfTheDeck) {
