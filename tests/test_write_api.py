@@ -793,6 +793,34 @@ def test_equal_picture_bytes_are_stored_once():
     assert [len(slide.images()) for slide in read_back(data).slides()] == [2] * 20 + [1]
 
 
+def line_break_deck():
+    """Line feeds, carriage returns and both together in a title, a subtitle, runs and table cells."""
+    return deck_of(Slide("Two\nlines", subtitle="Sub\r\nline", layout="title"),
+                   Slide("Body").bullet(["one\rtwo ", Run("three\n\nfour", bold=True)])
+                   .table([["a\nb", "c"], ["d", "e\r\nf"]]))
+
+
+def test_line_ends_are_written_as_line_breaks():
+    data = line_break_deck().to_bytes()
+    xml = slide_xml(data, 1) + slide_xml(data, 2)
+    assert [text for text in re.findall(r"<a:t>([^<]*)</a:t>", xml) if "\n" in text or "\r" in text] == []
+    assert xml.count("<a:br>") == 7
+    assert xml.count('<a:br><a:rPr lang="en-US" b="1" dirty="0"/></a:br>') == 2  # the bold run's own
+    first, second = read_back(data).slides()
+    texts = [shape.text for shape in first.shapes() + second.shapes() if shape.kind == "text"]
+    assert texts == ["Two\nlines", "Sub\nline", "Body", "one\ntwo three\n\nfour"]
+    assert second.tables() == [[["a\nb", "c"], ["d", "e\nf"]]]
+
+
+def test_line_breaks_read_back_by_python_pptx():
+    pptx = pytest.importorskip("pptx")
+    first, second = pptx.Presentation(io.BytesIO(line_break_deck().to_bytes())).slides
+    texts = [shape.text_frame.text for slide in (first, second) for shape in slide.shapes if shape.has_text_frame]
+    assert texts == ["Two\vlines", "Sub\vline", "Body", "one\vtwo three\v\vfour"]
+    table = next(shape.table for shape in second.shapes if shape.has_table)
+    assert [[cell.text for cell in row.cells] for row in table.rows] == [["a\vb", "c"], ["d", "e\vf"]]
+
+
 # ---------------------------------------------------------------------------
 # Saving
 

@@ -27,6 +27,23 @@ std::string number(std::int64_t value) { return std::to_string(value); }
 
 std::vector<std::uint8_t> bytes_of(std::string_view text) { return {text.begin(), text.end()}; }
 
+// Text as runs with `properties` and a line break, with the same properties,
+// between each line and the next: readers show a line feed inside <a:t> as
+// a character, not as a new line. "\r\n" and a lone "\r" end a line too.
+std::string runs_with_breaks(std::string_view text, std::string_view properties) {
+    std::string out;
+    for (std::size_t start = 0;;) {
+        const std::size_t end = std::min(text.find_first_of("\r\n", start), text.size());
+        if (end > start || text.empty()) {
+            out += "<a:r>" + std::string(properties) + "<a:t>" + xml::text(text.substr(start, end - start)) +
+                   "</a:t></a:r>";
+        }
+        if (end == text.size()) return out;
+        out += "<a:br>" + std::string(properties) + "</a:br>";
+        start = end + (text.substr(end, 2) == "\r\n" ? 2 : 1);
+    }
+}
+
 std::string paragraph_properties(const Paragraph& paragraph, bool explicit_bullets) {
     std::string attributes, children;
     const std::string level = number(paragraph.level);
@@ -73,7 +90,7 @@ std::string run_xml(const Run& run, Rels& rels, bool inverted) {
         children += "<a:hlinkClick r:id=\"" + rels.add_once(xml::rel_type("hyperlink"), *run.link) + "\"/>";
     }
     properties += children.empty() ? "/>" : ">" + children + "</a:rPr>";
-    return "<a:r>" + properties + "<a:t>" + xml::text(run.text) + "</a:t></a:r>";
+    return runs_with_breaks(run.text, properties);
 }
 
 }  // namespace
@@ -151,8 +168,7 @@ std::string placeholder_sp(std::uint32_t id, std::string_view name, std::string_
 
 std::string plain_paragraph(std::string_view text, std::optional<std::uint32_t> size) {
     const std::string size_attribute = size ? " sz=\"" + number(std::int64_t{*size} * 100) + "\"" : "";
-    return "<a:p><a:r><a:rPr lang=\"en-US\"" + size_attribute + " dirty=\"0\"/><a:t>" + xml::text(text) +
-           "</a:t></a:r></a:p>";
+    return "<a:p>" + runs_with_breaks(text, "<a:rPr lang=\"en-US\"" + size_attribute + " dirty=\"0\"/>") + "</a:p>";
 }
 
 std::string prompt_paragraph(std::string_view text) {
@@ -196,10 +212,11 @@ Result<std::string> table_xml(std::uint32_t id, const Rows& rows, bool header, c
     for (std::size_t r = 0; r < rows.size(); ++r) {
         const bool heading = header && r == 0;
         table += "<a:tr h=\"" + number(r < row_heights.size() ? row_heights[r] : 0) + "\">";
+        const std::string run_properties =
+            "<a:rPr lang=\"en-US\" sz=\"" + text_size + "\"" + (heading ? " b=\"1\"" : "") + " dirty=\"0\"/>";
         for (const std::string& cell : rows[r]) {
-            table += "<a:tc><a:txBody><a:bodyPr/><a:lstStyle/><a:p><a:r><a:rPr lang=\"en-US\" sz=\"" + text_size +
-                     "\"" + (heading ? " b=\"1\"" : "") + " dirty=\"0\"/><a:t>" + xml::text(cell) +
-                     "</a:t></a:r></a:p></a:txBody><a:tcPr anchor=\"ctr\">" + std::string(open_borders) +
+            table += "<a:tc><a:txBody><a:bodyPr/><a:lstStyle/><a:p>" + runs_with_breaks(cell, run_properties) +
+                     "</a:p></a:txBody><a:tcPr anchor=\"ctr\">" + std::string(open_borders) +
                      std::string(heading ? header_rule : row_rule) + "<a:noFill/></a:tcPr></a:tc>";
         }
         table += "</a:tr>";

@@ -34,6 +34,14 @@ public:
 
     bool at_end() const { return piece_ == pieces_.size(); }
     bool at_space() const { return core::is_white_space(core::decode_code_point(text_, offset_).first); }
+    bool at_break() const { return text_[offset_] == '\n' || text_[offset_] == '\r'; }
+
+    // Moves past a line break: "\r\n" within one piece is one break, as
+    // the writer splits each piece's text into lines on its own.
+    void skip_break() {
+        if (text_[offset_++] == '\r' && offset_ < text_.size() && text_[offset_] == '\n') ++offset_;
+        settle();
+    }
 
     Char next() {
         const auto [c, length] = core::decode_code_point(text_, offset_);
@@ -66,9 +74,10 @@ private:
 };
 
 // Lays out segments of consecutive spaces or non-spaces across pieces: a
-// space segment at the start of a line is dropped; a word that does not fit
-// after other text starts a new line, and a word wider than the line breaks
-// between characters. Walks the text once, and a too-wide word twice.
+// line break starts a new line; a space segment at the start of a line is
+// dropped; a word that does not fit after other text starts a new line, and
+// a word wider than the line breaks between characters. Walks the text
+// once, and a too-wide word twice.
 template <class Pieces>
 std::uint64_t count_lines(const Pieces& pieces, Emu width) {
     const Emu available =
@@ -77,10 +86,18 @@ std::uint64_t count_lines(const Pieces& pieces, Emu width) {
     Emu line = 0;
     CharCursor cursor(pieces);
     while (!cursor.at_end()) {
+        if (cursor.at_break()) {
+            cursor.skip_break();
+            ++lines;
+            line = 0;
+            continue;
+        }
         const bool space = cursor.at_space();
         const CharCursor word_start = cursor;
         Emu segment = 0;
-        while (!cursor.at_end() && cursor.at_space() == space) segment = saturating_add(segment, cursor.next().advance);
+        while (!cursor.at_end() && !cursor.at_break() && cursor.at_space() == space) {
+            segment = saturating_add(segment, cursor.next().advance);
+        }
         if (space) {
             if (line > 0) line = saturating_add(line, segment);
             continue;

@@ -84,6 +84,8 @@ TEST_F(WriteEngine, ParagraphHeights) {
         {big, 100, Emu{1221} * 40 * 1143000 / 100000 + 127000},
         // No runs: one line of the body face at the level's size.
         {Paragraph{}, 100, 390768 + 127000},
+        // A line feed starts a second line, however wide the box.
+        {paragraph("Hello\nworld"), 100, 2 * 390768 + 127000},
     };
     for (const auto& c : cases) EXPECT_EQ(engine.paragraph_height(c.paragraph, width, c.scale), c.height);
 
@@ -113,6 +115,8 @@ TEST_F(WriteEngine, TableRowHeights) {
     const Emu lines = static_cast<Emu>(line_count(long_cell, {16, {Face::calibri}, false}, width / 2 - 182880));
     ASSERT_GT(lines, 1);
     EXPECT_EQ(engine.table_rows({{"a", "b"}, {"c", long_cell}}, true, width, 100)[1], lines * 248107 + 91440);
+    // A line feed in a cell starts a second line.
+    EXPECT_EQ(engine.table_rows({{"a", "b\r\nc"}}, false, width, 100)[0], 2 * 248107 + 91440);
     // Scaled text: 16 pt at 64 % is 10 pt.
     EXPECT_EQ(engine.table_rows({{"a"}}, false, width, 64)[0], Emu{1221} * 10 * 1270000 / 100000 + 91440);
 }

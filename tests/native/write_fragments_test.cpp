@@ -2,6 +2,7 @@
 // paragraphs and runs, relationship parts, media, pictures and tables.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <iterator>
 #include <optional>
@@ -473,6 +474,59 @@ TEST(WriteFragments, PlainAndPromptParagraphs) {
     EXPECT_EQ(parts::plain_paragraph("T", 36u), "<a:p><a:r><a:rPr lang=\"en-US\" sz=\"3600\" dirty=\"0\"/><a:t>T</a:t></a:r></a:p>");
     EXPECT_EQ(parts::prompt_paragraph("Click <here>"),
               "<a:p><a:r><a:rPr lang=\"en-US\"/><a:t>Click &lt;here&gt;</a:t></a:r><a:endParaRPr lang=\"en-US\"/></a:p>");
+}
+
+// A line's pieces joined by line breaks, each carrying `properties`: in
+// `lines`, "|" stands for a break between pieces of already escaped text.
+std::string broken(std::string_view lines, std::string_view properties) {
+    std::string out;
+    for (std::size_t start = 0;;) {
+        const std::size_t end = std::min(lines.find('|', start), lines.size());
+        if (end > start) {
+            out.append("<a:r>").append(properties).append("<a:t>").append(lines.substr(start, end - start)).append(
+                "</a:t></a:r>");
+        }
+        if (end == lines.size()) return out;
+        out.append("<a:br>").append(properties).append("</a:br>");
+        start = end + 1;
+    }
+}
+
+TEST(WriteFragments, LineEndsInRunsTitlesAndCellsBecomeBreaksWithTheRunsProperties) {
+    const struct {
+        std::string_view name;
+        std::string text;
+        std::string_view lines;
+    } cases[] = {
+        {"line feed", "one\ntwo", "one|two"},
+        {"carriage return and line feed are one break", "one\r\ntwo", "one|two"},
+        {"lone carriage return", "one\rtwo", "one|two"},
+        {"line feed then carriage return are two", "one\n\rtwo", "one||two"},
+        {"blank line", "one\n\ntwo", "one||two"},
+        {"breaks at both ends", "\r\none\n", "|one|"},
+        {"only a break", "\n", "|"},
+        {"escaped pieces", "a<b\n&c", "a&lt;b|&amp;c"},
+    };
+    const std::string link_properties =
+        "<a:rPr lang=\"en-US\" b=\"1\" dirty=\"0\"><a:hlinkClick r:id=\"rId1\"/></a:rPr>";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Paragraph p;
+        p.bullet = true;
+        p.runs.push_back(TextRun{.text = c.text, .bold = true, .link = "https://example.com/"});
+        Rels rels;
+        EXPECT_EQ(parts::paragraphs_xml(std::vector<Paragraph>{p}, false, rels, false),
+                  "<a:p>" + broken(c.lines, link_properties) + "</a:p>");
+        EXPECT_EQ(rels.entries().size(), 1u);  // breaks share the run's link
+
+        EXPECT_EQ(parts::plain_paragraph(c.text, 36u),
+                  "<a:p>" + broken(c.lines, "<a:rPr lang=\"en-US\" sz=\"3600\" dirty=\"0\"/>") + "</a:p>");
+
+        const auto table = parts::table_xml(2, Rows{{c.text}}, true, Rect{0, 0, 10, 10}, {}, 14);
+        ASSERT_TRUE(table.has_value());
+        EXPECT_EQ(between(*table, "<a:p>", "</a:p>"),
+                  "<a:p>" + broken(c.lines, "<a:rPr lang=\"en-US\" sz=\"1400\" b=\"1\" dirty=\"0\"/>") + "</a:p>");
+    }
 }
 
 // ---------------------------------------------------------------- relationships

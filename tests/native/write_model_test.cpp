@@ -713,8 +713,18 @@ TEST(WriteLineCount, SingleTextInMonospace) {
         {"long word breaks between characters", "aaaaaaaaaaaa", five_chars, 3},
         {"long word after a short one starts a new line", "a aaaaaaaaaaaa", five_chars, 4},
         {"text after a broken word continues its last line", "aaaaaaa aa", five_chars, 2},
-        {"line feed does not force a new line", "a\nb", five_chars, 1},
-        {"line feed counts as a space between words", "aaa\naaa", five_chars, 2},
+        {"line feed starts a new line", "a\nb", five_chars, 2},
+        {"line feed in a wide box", "a\nb", Emu{1} << 40, 2},
+        {"carriage return and line feed are one break", "a\r\nb", five_chars, 2},
+        {"lone carriage return", "a\rb", five_chars, 2},
+        {"line feed then carriage return are two breaks", "a\n\rb", five_chars, 3},
+        {"blank line", "a\n\nb", five_chars, 3},
+        {"trailing line feed leaves an empty line", "a\n", five_chars, 2},
+        {"only a line feed", "\n", five_chars, 2},
+        {"break after a full line adds no wrap", "aaaaa\naaaaa", five_chars, 2},
+        {"spaces after a break do not wrap", "aaaaa\n     aaaaa", five_chars, 2},
+        {"spaces before a break do not wrap", "aaaaa     \naaaaa", five_chars, 2},
+        {"a wrapped line then a break", "aaaaaaa\na", five_chars, 3},
         {"three wide characters fit", "\u4E2D\u4E2D\u4E2D", five_chars, 1},
         {"a fourth wide character wraps", "\u4E2D\u4E2D\u4E2D\u4E2D", five_chars, 2},
         // 380988 × 1000 / 12700 = 29999.06, rounded up to 30000.
@@ -793,6 +803,10 @@ TEST(WriteLineCount, RunsShareWordsAndLines) {
         // At 5 points a character is 3000: ten fit.
         {"small run then normal run", {run("aaaaaaaaaa", 5), run(" a")}, 2},
         {"small runs only", {run("aaaaa", 5), run("aaaaa", 5)}, 1},
+        {"a break inside a run", {run("a"), run("a\na"), run("a")}, 2},
+        // Each run's text is split on its own, so these are two breaks.
+        {"carriage return and line feed in separate runs", {run("a\r"), run("\na")}, 3},
+        {"a run of only a break", {run("aa"), run("\n"), run("aa")}, 2},
     };
     for (const auto& c : cases) EXPECT_EQ(line_count(c.runs, five_chars, measure_run), c.lines) << c.label;
 
