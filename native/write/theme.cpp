@@ -19,13 +19,13 @@ constexpr std::array<Preset, 12> presets_table = {{
     {"dark", {"1E1E1E", "F5F5F5", "2D2D2D", "D0D0D0", "4FC3F7", "FFB74D", "81C784", "BA68C8", "E57373", "FFF176", "82B1FF", "CE93D8"}, "Calibri", true},
     {"slate", {"1F2933", "F5F7FA", "3E4C59", "CBD2D9", "2F80ED", "56CCF2", "27AE60", "F2C94C", "EB5757", "9B51E0", "2F80ED", "9B51E0"}, "Georgia", false},
     {"forest", {"1B2B1B", "F4F8F2", "2F4F2F", "D9E4D2", "2E7D32", "66BB6A", "A5D6A7", "FFB300", "8D6E63", "26A69A", "1B5E20", "4E342E"}, "Calibri", false},
-    {"sunset", {"2B1B2F", "FFF8F0", "5D2E46", "F3D9C7", "FF7043", "FFCA28", "EC407A", "AB47BC", "26C6DA", "9CCC65", "D84315", "6A1B9A"}, "Georgia", true},
+    {"sunset", {"2B1B2F", "FFF8F0", "5D2E46", "F3D9C7", "FF7043", "FFCA28", "EC407A", "AB47BC", "26C6DA", "9CCC65", "F18D6E", "CA91EC"}, "Georgia", true},
     {"midnight", {"0A0A0A", "FAFAFA", "141417", "9AA0A6", "34D399", "60A5FA", "FBBF24", "F87171", "A78BFA", "2DD4BF", "34D399", "6EE7B7"}, "Calibri", true},
     {"mocha", {"1E1E2E", "CDD6F4", "313244", "A6ADC8", "CBA6F7", "89B4FA", "A6E3A1", "FAB387", "F38BA8", "94E2D5", "89B4FA", "B4BEFE"}, "Calibri", true},
     {"dracula", {"282A36", "F8F8F2", "44475A", "6272A4", "BD93F9", "FF79C6", "8BE9FD", "50FA7B", "FFB86C", "FF5555", "8BE9FD", "BD93F9"}, "Calibri", true},
     {"nord", {"2E3440", "ECEFF4", "3B4252", "D8DEE9", "88C0D0", "81A1C1", "A3BE8C", "EBCB8B", "D08770", "B48EAD", "88C0D0", "5E81AC"}, "Calibri", true},
     {"tokyo", {"1A1B26", "C0CAF5", "24283B", "A9B1D6", "7AA2F7", "BB9AF7", "7DCFFF", "9ECE6A", "FF9E64", "F7768E", "7AA2F7", "BB9AF7"}, "Calibri", true},
-    {"clay", {"141413", "FAF9F5", "5E5D59", "F0EEE6", "D97757", "6A9BCC", "788C5D", "C2A34E", "8B6BB5", "5B8C7D", "6A9BCC", "8B6BB5"}, "Georgia", false},
+    {"clay", {"141413", "FAF9F5", "5E5D59", "F0EEE6", "D97757", "6A9BCC", "788C5D", "C2A34E", "8B6BB5", "5B8C7D", "3C76B0", "8563B1"}, "Georgia", false},
     {"mono", {"0A0A0A", "FFFFFF", "666666", "EAEAEA", "0070F3", "7928CA", "FF0080", "F5A623", "50E3C2", "EE0000", "0070F3", "7928CA"}, "Calibri", false},
 }};
 

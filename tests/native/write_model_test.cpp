@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <initializer_list>
+#include <iterator>
 #include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "write/background.hpp"
@@ -161,8 +164,8 @@ TEST(WriteTheme, PresetColoursFontsAndInversion) {
         {"office", {"000000", "FFFFFF", "44546A", "E7E6E6", "4472C4", "ED7D31", "A5A5A5", "FFC000", "5B9BD5", "70AD47", "0563C1", "954F72"}, "Calibri", "Calibri", false},
         {"dark", {"1E1E1E", "F5F5F5", "2D2D2D", "D0D0D0", "4FC3F7", "FFB74D", "81C784", "BA68C8", "E57373", "FFF176", "82B1FF", "CE93D8"}, "Calibri", "Calibri", true},
         {"slate", {"1F2933", "F5F7FA", "3E4C59", "CBD2D9", "2F80ED", "56CCF2", "27AE60", "F2C94C", "EB5757", "9B51E0", "2F80ED", "9B51E0"}, "Georgia", "Calibri", false},
-        {"sunset", {"2B1B2F", "FFF8F0", "5D2E46", "F3D9C7", "FF7043", "FFCA28", "EC407A", "AB47BC", "26C6DA", "9CCC65", "D84315", "6A1B9A"}, "Georgia", "Calibri", true},
-        {"clay", {"141413", "FAF9F5", "5E5D59", "F0EEE6", "D97757", "6A9BCC", "788C5D", "C2A34E", "8B6BB5", "5B8C7D", "6A9BCC", "8B6BB5"}, "Georgia", "Calibri", false},
+        {"sunset", {"2B1B2F", "FFF8F0", "5D2E46", "F3D9C7", "FF7043", "FFCA28", "EC407A", "AB47BC", "26C6DA", "9CCC65", "F18D6E", "CA91EC"}, "Georgia", "Calibri", true},
+        {"clay", {"141413", "FAF9F5", "5E5D59", "F0EEE6", "D97757", "6A9BCC", "788C5D", "C2A34E", "8B6BB5", "5B8C7D", "3C76B0", "8563B1"}, "Georgia", "Calibri", false},
         {"mono", {"0A0A0A", "FFFFFF", "666666", "EAEAEA", "0070F3", "7928CA", "FF0080", "F5A623", "50E3C2", "EE0000", "0070F3", "7928CA"}, "Calibri", "Calibri", false},
     };
     for (const auto& c : cases) {
@@ -177,6 +180,72 @@ TEST(WriteTheme, PresetColoursFontsAndInversion) {
     }
     EXPECT_EQ(Theme::mono(), *Theme::preset("mono"));
     EXPECT_EQ(Theme::sunset(), *Theme::preset("sunset"));
+}
+
+// Relative luminance of an sRGB colour, 0 for black to 1 for white.
+double relative_luminance(Rgb color) {
+    const auto linear = [](std::uint8_t channel) {
+        const double c = channel / 255.0;
+        return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(color.red) + 0.7152 * linear(color.green) + 0.0722 * linear(color.blue);
+}
+
+// The contrast ratio of two colours, from 1 (the same) to 21 (black on white).
+double contrast(Rgb one, Rgb other) {
+    const auto [darker, lighter] = std::minmax(relative_luminance(one), relative_luminance(other));
+    return (lighter + 0.05) / (darker + 0.05);
+}
+
+Rgb resolved(const Theme& theme, const Color& color) {
+    if (const auto* slot = std::get_if<SchemeColor>(&color)) return theme.colors[slot->slot];
+    return std::get<Rgb>(color);
+}
+
+// What a theme's slides show behind their text: the stops of its own
+// background, or the background slot (dark1 when inverted, else light1).
+std::vector<Rgb> background_colours(const Theme& theme) {
+    if (!theme.background) return {theme.colors[theme.inverted ? SchemeColor::dark1 : SchemeColor::light1]};
+    if (const auto* solid = std::get_if<Background::Solid>(&theme.background->fill)) {
+        return {resolved(theme, solid->color)};
+    }
+    std::vector<Rgb> out;
+    for (const Background::Stop& stop : std::get<Background::Gradient>(theme.background->fill).stops) {
+        out.push_back(resolved(theme, stop.color));
+    }
+    return out;
+}
+
+TEST(WriteTheme, ContrastRatiosOfKnownPairs) {
+    EXPECT_DOUBLE_EQ(contrast(Rgb{0, 0, 0}, Rgb{255, 255, 255}), 21.0);
+    EXPECT_DOUBLE_EQ(contrast(Rgb{255, 255, 255}, Rgb{0, 0, 0}), 21.0);
+    EXPECT_DOUBLE_EQ(contrast(Rgb{0x77, 0x77, 0x77}, Rgb{0x77, 0x77, 0x77}), 1.0);
+    EXPECT_NEAR(contrast(Rgb{0x77, 0x77, 0x77}, Rgb{255, 255, 255}), 4.48, 0.005);
+}
+
+TEST(WriteTheme, EveryPresetsLinksReachFourAndAHalfToOneOnItsBackground) {
+    // Links that still read below 4.5:1. Each is checked to stay below, so
+    // that raising one fails here until it leaves this list.
+    const std::pair<std::string_view, SchemeColor::Slot> faint[] = {
+        {"slate", SchemeColor::hyperlink},
+        {"slate", SchemeColor::followed_hyperlink},
+        {"nord", SchemeColor::followed_hyperlink},
+    };
+    // Luminance is convex between two gradient stops, so a gradient is
+    // lightest at a stop: light links on a dark gradient are checked
+    // against its stops alone.
+    for (const std::string_view name : Theme::presets()) {
+        const Theme theme = *Theme::preset(name);
+        for (const Rgb background : background_colours(theme)) {
+            for (const auto slot : {SchemeColor::hyperlink, SchemeColor::followed_hyperlink}) {
+                const double ratio = contrast(theme.colors[slot], background);
+                const bool listed = std::ranges::find(faint, std::pair{name, slot}) != std::end(faint);
+                EXPECT_EQ(ratio >= 4.5, !listed) << name << " " << scheme_color_names[slot] << " "
+                                                 << theme.colors[slot].digits() << " on " << background.digits()
+                                                 << ": " << ratio << ":1";
+            }
+        }
+    }
 }
 
 TEST(WriteTheme, SunsetBackgroundIsAVerticalTwoStopGradient) {
