@@ -62,7 +62,8 @@ void Engine::elements(const Item& item, Rect rect, std::uint32_t scale, bool fir
             out.push_back({Element::Picture{source.data, source.description, fit_picture(source.data.bytes(), rect)}});
         }
         void operator()(const Item::Table& table) const {
-            Element::Table element{{}, {}, rect, Engine::scaled(engine.theme().table, scale), table.table->header};
+            Element::Table element{{}, {}, rect, Engine::scaled(engine.theme().table, scale), table.table->header,
+                                   table.table->align};
             Emu total = 0;
             for (std::size_t i = 0; i < table.row_count(); ++i) {
                 element.rows.push_back(table.row(i));

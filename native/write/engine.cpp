@@ -48,13 +48,19 @@ std::uint32_t level_size(const Theme& theme, std::uint8_t level) {
     return std::max({less(4u * level), less(10), 1u});
 }
 
+// Code is set in the theme's code font, which is measured as monospace
+// whatever its name.
+Face Engine::face_of(const Run& run) const {
+    if (run.font) return Face::for_font(*run.font);
+    return run.code ? Face{Face::monospace} : body_face_;
+}
+
 Emu Engine::paragraph_height(const Paragraph& paragraph, Emu width, std::uint32_t scale) const {
     Emu text_width = width - horizontal_insets - level_indent * paragraph.level;
-    if (paragraph.bullet) text_width -= bullet_indent;
+    if (paragraph.bullet || paragraph.numbered) text_width -= bullet_indent;
     const std::uint32_t default_size = level_size(paragraph.level);
     const auto metrics = [&](const Run& run) {
-        return RunMetrics{scaled(run.size.value_or(default_size), scale),
-                          run.font ? Face::for_font(*run.font) : body_face_, run.bold};
+        return RunMetrics{scaled(run.size.value_or(default_size), scale), face_of(run), run.bold};
     };
     const auto lines = static_cast<Emu>(std::min<std::uint64_t>(line_count(paragraph.runs, text_width, metrics), INT64_MAX));
     Emu line = paragraph.runs.empty() ? line_height(body_face_, scaled(default_size, scale)) : 0;

@@ -103,6 +103,7 @@ struct Element {
         Rect rect;
         std::uint32_t size = 0;
         bool header = true;
+        std::vector<Align> align;
     };
     // One of the slide's fixed shapes, unchanged.
     struct Fixed {
@@ -174,6 +175,8 @@ public:
 
     const Theme& theme() const { return theme_; }
     Face body_face() const { return body_face_; }
+    // The metric family a run is measured in.
+    Face face_of(const Run& run) const;
 
 private:
     const Theme& theme_;

@@ -44,30 +44,63 @@ std::string runs_with_breaks(std::string_view text, std::string_view properties)
     }
 }
 
+constexpr std::string_view alignment_attributes[] = {"", " algn=\"ctr\"", " algn=\"r\"", " algn=\"just\""};
+
+std::string_view alignment_attribute(Align align) { return alignment_attributes[static_cast<std::size_t>(align)]; }
+
+// The paragraph properties of a cell in column `column`.
+std::string alignment_properties(std::span<const Align> align, std::size_t column) {
+    if (column >= align.size() || align[column] == Align::left) return {};
+    return "<a:pPr" + std::string(alignment_attribute(align[column])) + "/>";
+}
+
+// A numbered paragraph counts on from `startAt` over the numbered
+// paragraphs of its level that follow it.
+std::string numbering(std::uint32_t start) {
+    return start == 1 ? "<a:buAutoNum type=\"arabicPeriod\"/>"
+                      : "<a:buAutoNum type=\"arabicPeriod\" startAt=\"" + number(start) + "\"/>";
+}
+
+// A cell's text as paragraphs, one per line: a line in a cell is what
+// pressing Enter makes there.
+std::string cell_paragraphs(std::string_view text, std::string_view paragraph_properties,
+                            std::string_view run_properties) {
+    std::string out;
+    for (std::size_t start = 0;;) {
+        const std::size_t end = std::min(text.find_first_of("\r\n", start), text.size());
+        out += "<a:p>" + std::string(paragraph_properties) + runs_with_breaks(text.substr(start, end - start), run_properties) +
+               "</a:p>";
+        if (end == text.size()) return out;
+        start = end + (text.substr(end, 2) == "\r\n" ? 2 : 1);
+    }
+}
+
 std::string paragraph_properties(const Paragraph& paragraph, bool explicit_bullets) {
     std::string attributes, children;
     const std::string level = number(paragraph.level);
+    const bool listed = paragraph.bullet || paragraph.numbered;
     if (explicit_bullets) {
-        if (paragraph.bullet) {
+        if (listed) {
             attributes = " marL=\"" + number(paragraph.level * 457200 + 228600) + "\" lvl=\"" + level +
                          "\" indent=\"-228600\"";
         } else if (paragraph.level > 0) {
             attributes = " lvl=\"" + level + "\"";
         }
-    } else if (paragraph.bullet) {
+    } else if (listed) {
         if (paragraph.level > 0) attributes = " lvl=\"" + level + "\"";
     } else {
         attributes = " marL=\"" + number(paragraph.level * 457200) + "\" lvl=\"" + level + "\" indent=\"0\"";
     }
-    static constexpr std::string_view alignments[] = {"", " algn=\"ctr\"", " algn=\"r\"", " algn=\"just\""};
-    const std::string_view align = alignments[static_cast<std::size_t>(paragraph.align)];
+    const std::string_view align = alignment_attribute(paragraph.align);
     if (paragraph.space_before) {
         children += "<a:spcBef><a:spcPts val=\"" + number(std::int64_t{*paragraph.space_before} * 100) + "\"/></a:spcBef>";
     }
     if (paragraph.space_after) {
         children += "<a:spcAft><a:spcPts val=\"" + number(std::int64_t{*paragraph.space_after} * 100) + "\"/></a:spcAft>";
     }
-    if (explicit_bullets ? paragraph.bullet : !paragraph.bullet) {
+    if (paragraph.numbered) {
+        children += numbering(*paragraph.numbered);
+    } else if (explicit_bullets ? paragraph.bullet : !paragraph.bullet) {
         children += paragraph.bullet ? std::string(xml::bullet) : "<a:buNone/>";
     }
     if (attributes.empty() && align.empty() && children.empty()) return {};
@@ -75,7 +108,7 @@ std::string paragraph_properties(const Paragraph& paragraph, bool explicit_bulle
     return "<a:pPr" + attributes + std::string(align) + ">" + children + "</a:pPr>";
 }
 
-std::string run_xml(const Run& run, Rels& rels, bool inverted) {
+std::string run_xml(const Run& run, Rels& rels, bool inverted, std::string_view code_font) {
     std::string properties = "<a:rPr lang=\"en-US\"";
     if (run.size) properties += " sz=\"" + number(std::int64_t{*run.size} * 100) + "\"";
     if (run.bold) properties += " b=\"1\"";
@@ -85,7 +118,9 @@ std::string run_xml(const Run& run, Rels& rels, bool inverted) {
     properties += " dirty=\"0\"";
     std::string children;
     if (run.color) children += "<a:solidFill>" + style::color_xml(*run.color, inverted) + "</a:solidFill>";
-    if (run.font) children += "<a:latin typeface=\"" + xml::attr(*run.font) + "\"/>";
+    if (run.font || run.code) {
+        children += "<a:latin typeface=\"" + xml::attr(run.font ? std::string_view(*run.font) : code_font) + "\"/>";
+    }
     if (run.link) {
         children += "<a:hlinkClick r:id=\"" + rels.add_once(xml::rel_type("hyperlink"), *run.link) + "\"/>";
     }
@@ -144,12 +179,13 @@ std::string transform(const Rect& rect) {
            "\" cy=\"" + number(rect.h) + "\"/></a:xfrm>";
 }
 
-std::string paragraphs_xml(std::span<const Paragraph> paragraphs, bool explicit_bullets, Rels& rels, bool inverted) {
+std::string paragraphs_xml(std::span<const Paragraph> paragraphs, bool explicit_bullets, Rels& rels, bool inverted,
+                           std::string_view code_font) {
     if (paragraphs.empty()) return "<a:p><a:endParaRPr lang=\"en-US\"/></a:p>";
     std::string out;
     for (const Paragraph& paragraph : paragraphs) {
         out += "<a:p>" + paragraph_properties(paragraph, explicit_bullets);
-        for (const Run& run : paragraph.runs) out += run_xml(run, rels, inverted);
+        for (const Run& run : paragraph.runs) out += run_xml(run, rels, inverted, code_font);
         out += "</a:p>";
     }
     return out;
@@ -189,8 +225,8 @@ Result<std::string> picture_xml(Ctx& ctx, Rels& rels, std::uint32_t id, std::str
            "<a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom></p:spPr></p:pic>";
 }
 
-Result<std::string> table_xml(std::uint32_t id, const Rows& rows, bool header, const Rect& rect,
-                              std::span<const Emu> row_heights, std::uint32_t size) {
+Result<std::string> table_xml(std::uint32_t id, const Rows& rows, bool header, std::span<const Align> align,
+                              const Rect& rect, std::span<const Emu> row_heights, std::uint32_t size) {
     const std::size_t columns = rows.empty() ? 0 : rows.front().size();
     for (std::size_t r = 0; r < rows.size(); ++r) {
         if (rows[r].size() != columns) return fail(Error::table_shape(r, rows[r].size(), columns));
@@ -214,9 +250,11 @@ Result<std::string> table_xml(std::uint32_t id, const Rows& rows, bool header, c
         table += "<a:tr h=\"" + number(r < row_heights.size() ? row_heights[r] : 0) + "\">";
         const std::string run_properties =
             "<a:rPr lang=\"en-US\" sz=\"" + text_size + "\"" + (heading ? " b=\"1\"" : "") + " dirty=\"0\"/>";
-        for (const std::string& cell : rows[r]) {
-            table += "<a:tc><a:txBody><a:bodyPr/><a:lstStyle/><a:p>" + runs_with_breaks(cell, run_properties) +
-                     "</a:p></a:txBody><a:tcPr anchor=\"ctr\">" + std::string(open_borders) +
+        for (std::size_t c = 0; c < columns; ++c) {
+            const std::string_view cell = rows[r][c];
+            table += "<a:tc><a:txBody><a:bodyPr/><a:lstStyle/>" +
+                     cell_paragraphs(cell, alignment_properties(align, c), run_properties) +
+                     "</a:txBody><a:tcPr anchor=\"ctr\">" + std::string(open_borders) +
                      std::string(heading ? header_rule : row_rule) + "<a:noFill/></a:tcPr></a:tc>";
         }
         table += "</a:tr>";

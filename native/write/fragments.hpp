@@ -58,8 +58,9 @@ struct Ctx {
 std::string transform(const Rect& rect);
 
 // Paragraphs with their runs; `explicit_bullets` for free text boxes, whose
-// list style does not supply bullets.
-std::string paragraphs_xml(std::span<const Paragraph> paragraphs, bool explicit_bullets, Rels& rels, bool inverted);
+// list style does not supply bullets; code runs in `code_font`.
+std::string paragraphs_xml(std::span<const Paragraph> paragraphs, bool explicit_bullets, Rels& rels, bool inverted,
+                           std::string_view code_font);
 
 std::string placeholder_sp(std::uint32_t id, std::string_view name, std::string_view placeholder,
                            const std::optional<Rect>& rect, std::string_view body_properties,
@@ -74,8 +75,9 @@ Result<std::string> picture_xml(Ctx& ctx, Rels& rels, std::uint32_t id, std::str
                                 const std::optional<std::string>& description, const SharedBytes& bytes,
                                 const Rect& rect);
 
-Result<std::string> table_xml(std::uint32_t id, const Rows& rows, bool header, const Rect& rect,
-                              std::span<const Emu> row_heights, std::uint32_t size);
+// `align` gives the columns' alignments; columns past its end are left.
+Result<std::string> table_xml(std::uint32_t id, const Rows& rows, bool header, std::span<const Align> align,
+                              const Rect& rect, std::span<const Emu> row_heights, std::uint32_t size);
 
 }  // namespace parts
 

@@ -36,6 +36,9 @@ struct Run {
     std::optional<Color> color;
     std::optional<std::string> font;
     std::optional<std::string> link;
+    // Set in the theme's code font (unless `font` names another) and
+    // measured as monospace.
+    bool code = false;
 
     bool operator==(const Run&) const = default;
 };
@@ -44,6 +47,9 @@ struct Paragraph {
     std::vector<Run> runs;
     std::uint8_t level = 0;
     bool bullet = false;
+    // Numbered instead of bulleted (1., 2., ...), counting from this number
+    // over the run of numbered paragraphs it starts.
+    std::optional<std::uint32_t> numbered;
     Align align = Align::left;
     std::optional<std::uint32_t> space_before;
     std::optional<std::uint32_t> space_after;
@@ -56,6 +62,8 @@ using Rows = std::vector<std::vector<std::string>>;
 struct Table {
     Rows rows;
     bool header = true;
+    // The alignment of each column's cells; columns past the end are left.
+    std::vector<Align> align;
 
     bool operator==(const Table&) const = default;
 };

@@ -45,6 +45,9 @@ public:
 private:
     std::uint32_t next_id() { return id_++; }
     bool inverted() const { return deck_.ctx.inverted; }
+    std::string paragraphs(std::span<const Paragraph> paragraphs, bool explicit_bullets) {
+        return paragraphs_xml(paragraphs, explicit_bullets, rels_, inverted(), deck_.deck.theme.code_font);
+    }
 
     Result<std::string> shape(const Element::Body& body) {
         const std::string list_style =
@@ -54,14 +57,14 @@ private:
         // On the title layout index 1 is the subtitle's.
         const char* placeholder = planned_.layout == Layout::title ? "<p:ph idx=\"2\"/>" : "<p:ph idx=\"1\"/>";
         return placeholder_sp(next_id(), "Content Placeholder 2", placeholder, body.rect, properties,
-                              paragraphs_xml(body.paragraphs, false, rels_, inverted()));
+                              paragraphs(body.paragraphs, false));
     }
 
     Result<std::string> shape(const Element::TextBox& box) {
         const std::uint32_t id = next_id();
         return text_box(id, box.rect, "<a:bodyPr wrap=\"square\" rtlCol=\"0\" anchor=\"t\"/><a:lstStyle>" +
                                           style::body_levels_xml(deck_.deck.theme, box.scale) + "</a:lstStyle>" +
-                                          paragraphs_xml(box.paragraphs, false, rels_, inverted()));
+                                          paragraphs(box.paragraphs, false));
     }
 
     Result<std::string> shape(const Element::Picture& picture) {
@@ -71,7 +74,7 @@ private:
     }
 
     Result<std::string> shape(const Element::Table& table) {
-        return table_xml(next_id(), table.rows, table.header, table.rect, table.row_heights, table.size);
+        return table_xml(next_id(), table.rows, table.header, table.align, table.rect, table.row_heights, table.size);
     }
 
     Result<std::string> shape(const Element::Fixed& fixed) {
@@ -81,7 +84,7 @@ private:
     Result<std::string> fixed(const Shape::TextBox& box) {
         const std::uint32_t id = next_id();
         return text_box(id, box.rect, "<a:bodyPr wrap=\"square\" rtlCol=\"0\"><a:spAutoFit/></a:bodyPr><a:lstStyle/>" +
-                                          paragraphs_xml(box.paragraphs, true, rels_, inverted()));
+                                          paragraphs(box.paragraphs, true));
     }
 
     Result<std::string> fixed(const Shape::Picture& picture) {
@@ -92,7 +95,7 @@ private:
         // Every row takes an equal share of the box.
         const std::vector<Emu> heights(table.rows.size(),
                                        table.rows.empty() ? 0 : table.rect.h / static_cast<Emu>(table.rows.size()));
-        return table_xml(next_id(), table.rows, table.header, table.rect, heights, deck_.deck.theme.table);
+        return table_xml(next_id(), table.rows, table.header, {}, table.rect, heights, deck_.deck.theme.table);
     }
 
     static std::string text_box(std::uint32_t id, const Rect& rect, const std::string& body) {

@@ -33,6 +33,8 @@ struct Theme {
     std::array<Rgb, SchemeColor::count> colors;
     std::string major_font = "Calibri";
     std::string minor_font = "Calibri";
+    // The monospace typeface of code runs.
+    std::string code_font = "Consolas";
     // The type scale in points: the title-slide title, titles, subtitles,
     // level-0 body text, table text, and the smallest size the layout
     // engine shrinks body text and titles to (tables are never shrunk to it).

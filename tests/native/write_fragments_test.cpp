@@ -306,7 +306,7 @@ const std::string plain_run = "<a:r><a:rPr lang=\"en-US\" dirty=\"0\"/><a:t>x</a
 TEST(WriteFragments, NoParagraphsGiveOneEmptyParagraph) {
     Rels rels;
     for (const bool explicit_bullets : {false, true}) {
-        EXPECT_EQ(parts::paragraphs_xml({}, explicit_bullets, rels, false), "<a:p><a:endParaRPr lang=\"en-US\"/></a:p>");
+        EXPECT_EQ(parts::paragraphs_xml({}, explicit_bullets, rels, false, "Consolas"), "<a:p><a:endParaRPr lang=\"en-US\"/></a:p>");
     }
     EXPECT_TRUE(rels.entries().empty());
 }
@@ -360,7 +360,7 @@ TEST(WriteFragments, ParagraphPropertiesForBulletsLevelsAlignmentAndSpacing) {
         p.space_after = c.after;
         Rels rels;
         const std::vector<Paragraph> one{p};
-        EXPECT_EQ(parts::paragraphs_xml(one, c.explicit_bullets, rels, false),
+        EXPECT_EQ(parts::paragraphs_xml(one, c.explicit_bullets, rels, false, "Consolas"),
                   "<a:p>" + c.properties + plain_run + "</a:p>");
     }
 }
@@ -409,7 +409,7 @@ TEST(WriteFragments, RunPropertiesAndText) {
         p.runs.push_back(c.run);
         Rels rels;
         const std::vector<Paragraph> one{p};
-        EXPECT_EQ(parts::paragraphs_xml(one, false, rels, c.inverted), "<a:p>" + c.xml + "</a:p>");
+        EXPECT_EQ(parts::paragraphs_xml(one, false, rels, c.inverted, "Consolas"), "<a:p>" + c.xml + "</a:p>");
     }
 }
 
@@ -420,7 +420,7 @@ TEST(WriteFragments, ParagraphsKeepTheirRunsInOrder) {
     second.bullet = true;
     Rels rels;
     const std::vector<Paragraph> both{first, second};
-    EXPECT_EQ(parts::paragraphs_xml(both, true, rels, false),
+    EXPECT_EQ(parts::paragraphs_xml(both, true, rels, false, "Consolas"),
               "<a:p><a:r><a:rPr lang=\"en-US\" dirty=\"0\"/><a:t>one</a:t></a:r><a:r><a:rPr lang=\"en-US\" b=\"1\" "
               "dirty=\"0\"/><a:t>two</a:t></a:r></a:p><a:p><a:pPr marL=\"228600\" lvl=\"0\" indent=\"-228600\">" +
                   std::string(xml::bullet) + "</a:pPr></a:p>");
@@ -436,8 +436,8 @@ TEST(WriteFragments, OneHyperlinkRelationshipPerUrl) {
     };
     const std::vector<Paragraph> first{linked("a", "https://a.example/"), linked("b", "https://b.example/")};
     const std::vector<Paragraph> second{linked("again", "https://a.example/")};
-    const std::string one = parts::paragraphs_xml(first, true, rels, false);
-    const std::string two = parts::paragraphs_xml(second, false, rels, false);
+    const std::string one = parts::paragraphs_xml(first, true, rels, false, "Consolas");
+    const std::string two = parts::paragraphs_xml(second, false, rels, false, "Consolas");
     EXPECT_NE(one.find("<a:hlinkClick r:id=\"rId2\"/></a:rPr><a:t>a<"), std::string::npos) << one;
     EXPECT_NE(one.find("<a:hlinkClick r:id=\"rId3\"/></a:rPr><a:t>b<"), std::string::npos) << one;
     EXPECT_NE(two.find("<a:hlinkClick r:id=\"rId2\"/>"), std::string::npos) << two;
@@ -515,17 +515,26 @@ TEST(WriteFragments, LineEndsInRunsTitlesAndCellsBecomeBreaksWithTheRunsProperti
         p.bullet = true;
         p.runs.push_back(TextRun{.text = c.text, .bold = true, .link = "https://example.com/"});
         Rels rels;
-        EXPECT_EQ(parts::paragraphs_xml(std::vector<Paragraph>{p}, false, rels, false),
+        EXPECT_EQ(parts::paragraphs_xml(std::vector<Paragraph>{p}, false, rels, false, "Consolas"),
                   "<a:p>" + broken(c.lines, link_properties) + "</a:p>");
         EXPECT_EQ(rels.entries().size(), 1u);  // breaks share the run's link
 
         EXPECT_EQ(parts::plain_paragraph(c.text, 36u),
                   "<a:p>" + broken(c.lines, "<a:rPr lang=\"en-US\" sz=\"3600\" dirty=\"0\"/>") + "</a:p>");
 
-        const auto table = parts::table_xml(2, Rows{{c.text}}, true, Rect{0, 0, 10, 10}, {}, 14);
+        // In a cell each line is a paragraph of its own.
+        const auto table = parts::table_xml(2, Rows{{c.text}}, true, {}, Rect{0, 0, 10, 10}, {}, 14);
         ASSERT_TRUE(table.has_value());
-        EXPECT_EQ(between(*table, "<a:p>", "</a:p>"),
-                  "<a:p>" + broken(c.lines, "<a:rPr lang=\"en-US\" sz=\"1400\" b=\"1\" dirty=\"0\"/>") + "</a:p>");
+        const std::string cell_run = "<a:rPr lang=\"en-US\" sz=\"1400\" b=\"1\" dirty=\"0\"/>";
+        std::string paragraphs;
+        for (std::size_t start = 0;;) {
+            const std::size_t end = std::min(c.lines.find('|', start), c.lines.size());
+            paragraphs += "<a:p><a:r>" + cell_run + "<a:t>" + std::string(c.lines.substr(start, end - start)) +
+                          "</a:t></a:r></a:p>";
+            if (end == c.lines.size()) break;
+            start = end + 1;
+        }
+        EXPECT_EQ(between(*table, "<a:p>", "</a:txBody>"), paragraphs + "</a:txBody>");
     }
 }
 
@@ -725,7 +734,7 @@ TEST(WriteFragments, TableShapeErrors) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const std::vector<Emu> heights(c.rows.size(), 100);
-        const auto xml = parts::table_xml(2, c.rows, true, Rect{0, 0, 1000, 1000}, heights, 16);
+        const auto xml = parts::table_xml(2, c.rows, true, {}, Rect{0, 0, 1000, 1000}, heights, 16);
         ASSERT_FALSE(xml.has_value());
         EXPECT_EQ(xml.error().kind(), c.kind);
         EXPECT_EQ(xml.error().to_string(), c.message);
@@ -738,7 +747,7 @@ TEST(WriteFragments, TableGridRowsRulesAndFrame) {
     const Rect rect{457200, 1600200, 3000002, 1270840};
     for (const bool header : {true, false}) {
         SCOPED_TRACE(header);
-        const auto xml = parts::table_xml(7, rows, header, rect, heights, 14);
+        const auto xml = parts::table_xml(7, rows, header, {}, rect, heights, 14);
         ASSERT_TRUE(xml.has_value()) << xml.error().to_string();
         EXPECT_NE(xml->find("<p:cNvPr id=\"7\" name=\"Table 6\"/>"), std::string::npos);
         EXPECT_NE(xml->find("<p:xfrm><a:off x=\"457200\" y=\"1600200\"/><a:ext cx=\"3000002\" cy=\"1270840\"/></p:xfrm>"),
@@ -776,7 +785,7 @@ TEST(WriteFragments, TableGridRowsRulesAndFrame) {
 }
 
 TEST(WriteFragments, TableRowsWithoutHeightsGetZero) {
-    const auto xml = parts::table_xml(2, testing::numbered_rows(3, 1), true, Rect{0, 0, 10, 10}, std::vector<Emu>{5}, 16);
+    const auto xml = parts::table_xml(2, testing::numbered_rows(3, 1), true, {}, Rect{0, 0, 10, 10}, std::vector<Emu>{5}, 16);
     ASSERT_TRUE(xml.has_value());
     EXPECT_EQ(count(*xml, "<a:tr h=\"5\">"), 1u);
     EXPECT_EQ(count(*xml, "<a:tr h=\"0\">"), 2u);

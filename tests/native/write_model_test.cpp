@@ -163,7 +163,7 @@ TEST(WriteTheme, PresetColoursFontsAndInversion) {
     } cases[] = {
         {"office", {"000000", "FFFFFF", "44546A", "E7E6E6", "4472C4", "ED7D31", "A5A5A5", "FFC000", "5B9BD5", "70AD47", "0563C1", "954F72"}, "Calibri", "Calibri", false},
         {"dark", {"1E1E1E", "F5F5F5", "2D2D2D", "D0D0D0", "4FC3F7", "FFB74D", "81C784", "BA68C8", "E57373", "FFF176", "82B1FF", "CE93D8"}, "Calibri", "Calibri", true},
-        {"slate", {"1F2933", "F5F7FA", "3E4C59", "CBD2D9", "2F80ED", "56CCF2", "27AE60", "F2C94C", "EB5757", "9B51E0", "2F80ED", "9B51E0"}, "Georgia", "Calibri", false},
+        {"slate", {"1F2933", "F5F7FA", "3E4C59", "CBD2D9", "2F80ED", "56CCF2", "27AE60", "F2C94C", "EB5757", "9B51E0", "146DE4", "9749DF"}, "Georgia", "Calibri", false},
         {"sunset", {"2B1B2F", "FFF8F0", "5D2E46", "F3D9C7", "FF7043", "FFCA28", "EC407A", "AB47BC", "26C6DA", "9CCC65", "F18D6E", "CA91EC"}, "Georgia", "Calibri", true},
         {"clay", {"141413", "FAF9F5", "5E5D59", "F0EEE6", "D97757", "6A9BCC", "788C5D", "C2A34E", "8B6BB5", "5B8C7D", "3C76B0", "8563B1"}, "Georgia", "Calibri", false},
         {"mono", {"0A0A0A", "FFFFFF", "666666", "EAEAEA", "0070F3", "7928CA", "FF0080", "F5A623", "50E3C2", "EE0000", "0070F3", "7928CA"}, "Calibri", "Calibri", false},
@@ -193,8 +193,8 @@ double relative_luminance(Rgb color) {
 
 // The contrast ratio of two colours, from 1 (the same) to 21 (black on white).
 double contrast(Rgb one, Rgb other) {
-    const auto [darker, lighter] = std::minmax(relative_luminance(one), relative_luminance(other));
-    return (lighter + 0.05) / (darker + 0.05);
+    const double a = relative_luminance(one), b = relative_luminance(other);
+    return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
 }
 
 Rgb resolved(const Theme& theme, const Color& color) {
@@ -224,13 +224,6 @@ TEST(WriteTheme, ContrastRatiosOfKnownPairs) {
 }
 
 TEST(WriteTheme, EveryPresetsLinksReachFourAndAHalfToOneOnItsBackground) {
-    // Links that still read below 4.5:1. Each is checked to stay below, so
-    // that raising one fails here until it leaves this list.
-    const std::pair<std::string_view, SchemeColor::Slot> faint[] = {
-        {"slate", SchemeColor::hyperlink},
-        {"slate", SchemeColor::followed_hyperlink},
-        {"nord", SchemeColor::followed_hyperlink},
-    };
     // Luminance is convex between two gradient stops, so a gradient is
     // lightest at a stop: light links on a dark gradient are checked
     // against its stops alone.
@@ -239,8 +232,7 @@ TEST(WriteTheme, EveryPresetsLinksReachFourAndAHalfToOneOnItsBackground) {
         for (const Rgb background : background_colours(theme)) {
             for (const auto slot : {SchemeColor::hyperlink, SchemeColor::followed_hyperlink}) {
                 const double ratio = contrast(theme.colors[slot], background);
-                const bool listed = std::ranges::find(faint, std::pair{name, slot}) != std::end(faint);
-                EXPECT_EQ(ratio >= 4.5, !listed) << name << " " << scheme_color_names[slot] << " "
+                EXPECT_GE(ratio, 4.5) << name << " " << scheme_color_names[slot] << " "
                                                  << theme.colors[slot].digits() << " on " << background.digits()
                                                  << ": " << ratio << ":1";
             }
@@ -293,7 +285,7 @@ TEST(WriteTheme, ColorNamesAndSizesListEverySlotAndScaleEntry) {
     const std::vector<std::pair<std::string_view, std::string>> colors = {
         {"dark1", "#1F2933"},   {"light1", "#F5F7FA"},  {"dark2", "#3E4C59"},     {"light2", "#CBD2D9"},
         {"accent1", "#2F80ED"}, {"accent2", "#56CCF2"}, {"accent3", "#27AE60"},   {"accent4", "#F2C94C"},
-        {"accent5", "#EB5757"}, {"accent6", "#9B51E0"}, {"hyperlink", "#2F80ED"}, {"followed_hyperlink", "#9B51E0"},
+        {"accent5", "#EB5757"}, {"accent6", "#9B51E0"}, {"hyperlink", "#146DE4"}, {"followed_hyperlink", "#9749DF"},
     };
     EXPECT_EQ(theme.color_names(), colors);
     const std::vector<std::pair<std::string_view, std::uint32_t>> sizes = {
