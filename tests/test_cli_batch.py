@@ -13,6 +13,7 @@ import velmora
 from compound import encrypted_shell, legacy_shell
 from decks import basic_deck, picture_shape, rels_xml, slide_rels, sound_deck, text_shape, zip_parts
 from test_cli import PICTURE, run, write
+from test_write_api import png
 
 
 def deck_saying(text):
@@ -263,6 +264,17 @@ class TestBuild:
         (tmp_path / "talk.md").write_text(self.MARKDOWN)
         assert run("build", "talk.md", cwd=tmp_path).returncode == 0
         assert velmora.Document(tmp_path / "talk.pptx").slide_count == 2
+
+    def test_pictures_beside_the_markdown_are_embedded_and_missing_ones_reported(self, tmp_path):
+        (tmp_path / "docs" / "img").mkdir(parents=True)
+        (tmp_path / "docs" / "img" / "dot.png").write_bytes(png())
+        (tmp_path / "docs" / "talk.md").write_text("## Pictures\n\n![A dot](img/dot.png)\n\n![Gone](img/gone.png)\n")
+        out = run("build", "docs/talk.md", "-o", "out.pptx", cwd=tmp_path)
+        assert (out.returncode, out.stderr) == (0, "docs/talk.md: picture \"img/gone.png\" left out (no such file); "
+                                                   "its alt text is used instead\n")
+        built = velmora.Document(tmp_path / "out.pptx")
+        assert [len(slide.images()) for slide in built] == [1]
+        assert "Gone" in built.text() and "A dot" in built.markdown()
 
     def test_markdown_from_standard_input(self, tmp_path):
         out = run_with_input("build", "-", "-o", tmp_path / "in.pptx", data=b"\xef\xbb\xbf" + self.MARKDOWN.encode())

@@ -253,6 +253,30 @@ Optional<std::uint32_t> spacing(PyObject* value, const char* name) {
     return static_cast<std::uint32_t>(*points);
 }
 
+std::optional<std::vector<write::Align>> column_alignments(PyObject* value) {
+    std::vector<write::Align> out;
+    if (value == nullptr || value == Py_None) return out;
+    if (!PyList_Check(value) && !PyTuple_Check(value)) {
+        PyErr_Format(PyExc_TypeError, "align must be a list of alignment names, not %.200s", Py_TYPE(value)->tp_name);
+        return std::nullopt;
+    }
+    Ref items = Ref::steal(PySequence_Tuple(value));
+    if (!items) return std::nullopt;
+    for (Py_ssize_t i = 0; i < PyTuple_GET_SIZE(items.get()); ++i) {
+        auto column = align(PyTuple_GET_ITEM(items.get(), i));
+        if (!column) return std::nullopt;
+        out.push_back(*column);
+    }
+    return out;
+}
+
+Optional<std::uint32_t> numbering_start(PyObject* value) {
+    if (!given(value)) return std::optional<std::uint32_t>();
+    auto start = bounded_integer(value, "numbered", 1, 32767, "");
+    if (!start) return std::nullopt;
+    return static_cast<std::uint32_t>(*start);
+}
+
 std::optional<std::uint32_t> angle(PyObject* value) {
     if (value == nullptr) return 90;
     Ref number = Ref::steal(PyNumber_Index(value));

@@ -45,6 +45,10 @@ Optional<std::uint32_t> font_size(PyObject* value);
 std::optional<std::uint8_t> level(PyObject* value);
 // Paragraph spacing: 0 to 1584 points.
 Optional<std::uint32_t> spacing(PyObject* value, const char* name);
+// A table's column alignments: a list of alignment names; none when not passed.
+std::optional<std::vector<write::Align>> column_alignments(PyObject* value);
+// Where a numbered paragraph's numbering starts: 1 to 32767.
+Optional<std::uint32_t> numbering_start(PyObject* value);
 // Any integer, as degrees below 360.
 std::optional<std::uint32_t> angle(PyObject* value);
 // A str as UTF-8: TypeError for anything else, ValueError "`name` contains

@@ -30,19 +30,25 @@ std::string picture_repr(const Picture& picture) {
 }
 
 std::optional<Table> new_table(PyObject* args, PyObject* kwargs) {
-    static const char* keywords[] = {"rows", "header", nullptr};
-    PyObject* rows_object = nullptr;
+    static const char* keywords[] = {"rows", "header", "align", nullptr};
+    PyObject *rows_object = nullptr, *align_object = nullptr;
     int header = 1;
-    if (!PyArg_ParseTupleAndKeywords(args, kwargs, "O|$p:Table", const_cast<char**>(keywords), &rows_object, &header))
+    if (!PyArg_ParseTupleAndKeywords(args, kwargs, "O|$pO:Table", const_cast<char**>(keywords), &rows_object, &header,
+                                     &align_object))
         return std::nullopt;
     auto cells = rows(rows_object);
-    if (!cells) return std::nullopt;
-    return Table{std::move(*cells), header != 0};
+    auto alignments = cells ? column_alignments(align_object) : std::nullopt;
+    if (!alignments) return std::nullopt;
+    return Table{std::move(*cells), header != 0, std::move(*alignments)};
 }
 
 const Attribute<Table> table_attributes[] = {
     {"rows", "The cell texts, row by row.", [](const Table& table) { return to_py(table.rows); }},
     {"header", "Whether the first row is a header.", [](const Table& table) { return to_py(table.header); }},
+    {"align", "Each column's alignment; columns past the list's end are left-aligned.",
+     [](const Table& table) {
+         return list_of(table.align, [](write::Align column) { return to_py(write::align_name(column)); });
+     }},
 };
 
 std::string table_repr(const Table& table) { return "write.Table(" + std::to_string(table.rows.size()) + " rows)"; }
@@ -57,9 +63,11 @@ bool add_media_classes(PyObject* module) {
                         "aspect ratio.",
                         new_picture, nullptr, picture_attributes, picture_repr}) &&
            TableClass::add_to(module, {"velmora.write.Table",
-                                       "Table(rows, *, header=True)\n--\n\n"
+                                       "Table(rows, *, header=True, align=None)\n--\n\n"
                                        "A table of cell texts for the layout engine to place; rows take the\nheight "
-                                       "their cells need, and a long table continues on the next slide\nwith its header.",
+                                       "their cells need, and a long table continues on the next slide\nwith its "
+                                       "header. `align` lists the columns' alignments (left, center,\nright, "
+                                       "justify).",
                                        new_table, nullptr, table_attributes, table_repr});
 }
 

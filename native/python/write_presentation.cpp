@@ -111,26 +111,45 @@ std::string presentation_repr(const Presentation& deck) {
     return "write.Presentation(slides=" + std::to_string(slide_count(deck)) + ")";
 }
 
+// Each picture left out of an imported deck becomes a UserWarning; an
+// error raised by a warning filter propagates.
+bool warn_all(const std::vector<std::string>& warnings) {
+    for (const std::string& warning : warnings) {
+        if (PyErr_WarnEx(PyExc_UserWarning, warning.c_str(), 1) != 0) return false;
+    }
+    return true;
+}
+
 PyObject* from_markdown(PyObject*, PyObject* args, PyObject* kwargs) {
     return guarded([&]() -> PyObject* {
-        static const char* keywords[] = {"markdown", "size", "theme", "font", nullptr};
-        PyObject *markdown_object = nullptr, *size = nullptr, *theme_object = nullptr, *font = nullptr;
-        if (!PyArg_ParseTupleAndKeywords(args, kwargs, "O|$OOO:from_markdown", const_cast<char**>(keywords),
-                                         &markdown_object, &size, &theme_object, &font))
+        static const char* keywords[] = {"markdown", "size", "theme", "font", "base", nullptr};
+        PyObject *markdown_object = nullptr, *size = nullptr, *theme_object = nullptr, *font = nullptr,
+                 *base_object = Py_None;
+        if (!PyArg_ParseTupleAndKeywords(args, kwargs, "O|$OOOO:from_markdown", const_cast<char**>(keywords),
+                                         &markdown_object, &size, &theme_object, &font, &base_object))
             return nullptr;
         auto markdown = text(markdown_object, "markdown");
         auto slide_size_value = markdown ? slide_size(size) : std::nullopt;
         auto shared = slide_size_value ? theme(theme_object, font) : std::nullopt;
         if (!shared) return nullptr;
-        Presentation deck =
-            without_gil([&] { return write::markdown::from_markdown(*markdown, *slide_size_value, *shared); });
-        return PresentationClass::wrap(std::move(deck));
+        std::string base = ".";
+        if (base_object != Py_None) {
+            auto path = path_argument(base_object);
+            if (!path) return nullptr;
+            base = std::move(path->bytes);
+        }
+        auto imported =
+            without_gil([&] { return write::markdown::from_markdown(*markdown, *slide_size_value, *shared, base); });
+        if (!imported) return raise(imported.error().to_string());
+        if (!warn_all(imported->warnings)) return nullptr;
+        return PresentationClass::wrap(std::move(imported->deck));
     });
 }
 
 PyMethodDef module_functions[] = {
     {"from_markdown", keywords_method(from_markdown), METH_VARARGS | METH_KEYWORDS,
-     "from_markdown(markdown, *, size=..., theme=None, font=None)\n--\n\nBuilds a presentation from Markdown text."},
+     "from_markdown(markdown, *, size=..., theme=None, font=None, base=None)\n--\n\nBuilds a presentation from "
+     "Markdown text."},
     {},
 };
 

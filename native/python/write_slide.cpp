@@ -110,7 +110,7 @@ PyObject* slide_table(PyObject* self, PyObject* args, PyObject* kwargs) {
         if (*rect) {
             slide.shapes.push_back({write::Shape::Table{**rect, std::move(*cells), header != 0}});
         } else {
-            slide.blocks.push_back({write::Table{std::move(*cells), header != 0}});
+            slide.blocks.push_back({write::Table{std::move(*cells), header != 0, {}}});
         }
         return true;
     });

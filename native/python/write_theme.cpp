@@ -125,18 +125,21 @@ bool add_fonts(Theme& theme, PyObject* files) {
 
 std::optional<Theme> new_theme(PyObject* args, PyObject* kwargs) {
     static const char* keywords[] = {"name", "colors", "major_font", "minor_font", "font", "sizes", "inverted",
-                                     "background", "embed_fonts", nullptr};
+                                     "background", "embed_fonts", "code_font", nullptr};
     PyObject *name = nullptr, *colors = nullptr, *major = nullptr, *minor = nullptr, *font = nullptr,
-             *sizes = nullptr, *background_object = nullptr, *files = nullptr;
+             *sizes = nullptr, *background_object = nullptr, *files = nullptr, *code = nullptr;
     int inverted = 0;
-    if (!PyArg_ParseTupleAndKeywords(args, kwargs, "|O$OOOOOpOO:Theme", const_cast<char**>(keywords), &name, &colors,
-                                     &major, &minor, &font, &sizes, &inverted, &background_object, &files))
+    if (!PyArg_ParseTupleAndKeywords(args, kwargs, "|O$OOOOOpOOO:Theme", const_cast<char**>(keywords), &name, &colors,
+                                     &major, &minor, &font, &sizes, &inverted, &background_object, &files, &code))
         return std::nullopt;
     std::optional<std::string> title = name ? text(name, "name") : std::string("velmora");
     if (!title) return std::nullopt;
     Theme theme(std::move(*title));
     if (colors && colors != Py_None && !set_colors(theme, colors)) return std::nullopt;
     if (!set_fonts(theme, font, major, minor)) return std::nullopt;
+    auto code_font = optional_text(code, "code_font");
+    if (!code_font) return std::nullopt;
+    if (*code_font) theme.code_font = std::move(**code_font);
     if (sizes && sizes != Py_None && !set_sizes(theme, sizes)) return std::nullopt;
     theme.inverted = inverted != 0;
     auto fill = optional_background(background_object);
@@ -238,6 +241,7 @@ const Attribute<Theme> theme_attributes[] = {
     {"inverted", "Whether slides use light text on dark backgrounds.", [](const Theme& theme) { return to_py(theme.inverted); }},
     {"major_font", "The headings' typeface.", [](const Theme& theme) { return to_py(theme.major_font); }},
     {"minor_font", "The body's typeface.", [](const Theme& theme) { return to_py(theme.minor_font); }},
+    {"code_font", "The monospace typeface of code.", [](const Theme& theme) { return to_py(theme.code_font); }},
     {"embedded_font_count", "The number of embedded font files.",
      [](const Theme& theme) { return to_py(std::uint64_t{theme.embed_fonts.size()}); }},
 };
@@ -251,11 +255,12 @@ bool add_theme_class(PyObject* module) {
         module,
         {"velmora.write.Theme",
          "Theme(name=\"velmora\", *, colors=None, major_font=None, minor_font=None, font=None, sizes=None, "
-         "inverted=False, background=None, embed_fonts=None)\n--\n\n"
+         "inverted=False, background=None, embed_fonts=None, code_font=None)\n--\n\n"
          "Colors, fonts, type scale, backgrounds and embedded fonts shared by\nevery slide. `colors` maps slot "
          "names (dark1, light1, dark2, light2,\naccent1 to accent6, hyperlink, followed_hyperlink) to "
          "`#RRGGBB`;\n`sizes` maps display, title, subtitle, body, table and minimum to\npoints; `embed_fonts` "
-         "holds TrueType or OpenType files stored in the\ndeck.",
+         "holds TrueType or OpenType files stored in the\ndeck; `code_font` is the monospace typeface of code "
+         "(Consolas\nwhen not given).",
          new_theme, theme_methods, theme_attributes, theme_repr});
 }
 

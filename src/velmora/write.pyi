@@ -131,6 +131,7 @@ class Paragraph:
         color: str | None = None,
         space_before: int | None = None,
         space_after: int | None = None,
+        numbered: int | None = None,
     ) -> None: ...
     @property
     def text(self) -> str: ...
@@ -140,6 +141,8 @@ class Paragraph:
     def level(self) -> int: ...
     @property
     def bullet(self) -> bool: ...
+    @property
+    def numbered(self) -> int | None: ...
     @property
     def align(self) -> _Align: ...
 
@@ -159,6 +162,7 @@ class Run:
         color: str | None = None,
         font: str | None = None,
         link: str | None = None,
+        code: bool = False,
     ) -> None: ...
     @property
     def text(self) -> str: ...
@@ -178,6 +182,8 @@ class Run:
     def font(self) -> str | None: ...
     @property
     def link(self) -> str | None: ...
+    @property
+    def code(self) -> bool: ...
 
 class Theme:
     """Colors, fonts, type scale, backgrounds and embedded fonts shared by
@@ -195,6 +201,7 @@ class Theme:
         inverted: bool = False,
         background: Background | None = None,
         embed_fonts: Sequence[_Data] | None = None,
+        code_font: str | None = None,
     ) -> None: ...
     @staticmethod
     def preset(name: str) -> Theme:
@@ -219,6 +226,8 @@ class Theme:
     def major_font(self) -> str: ...
     @property
     def minor_font(self) -> str: ...
+    @property
+    def code_font(self) -> str: ...
     @property
     def embedded_font_count(self) -> int:
         """The number of embedded font files."""
@@ -247,13 +256,22 @@ class Picture:
 class Table:
     """A table of cell texts for the layout engine to place."""
 
-    def __init__(self, rows: Sequence[Sequence[str]], *, header: bool = True) -> None: ...
+    def __init__(
+        self, rows: Sequence[Sequence[str]], *, header: bool = True, align: Sequence[_Align] | None = None
+    ) -> None: ...
     @property
     def rows(self) -> list[list[str]]: ...
     @property
     def header(self) -> bool: ...
+    @property
+    def align(self) -> list[_Align]: ...
 
 def from_markdown(
-    markdown: str, *, size: _Size = ..., theme: Theme | None = None, font: str | None = None
+    markdown: str,
+    *,
+    size: _Size = ...,
+    theme: Theme | None = None,
+    font: str | None = None,
+    base: str | os.PathLike[str] | None = None,
 ) -> Presentation:
     """Builds a presentation from Markdown text."""

@@ -2,6 +2,7 @@
 
 import pathlib
 import sys
+import warnings
 
 import velmora
 from velmora import write
@@ -25,9 +26,17 @@ def build(args):
     except UnicodeDecodeError as error:
         return refuse(source, f"not UTF-8 text: byte 0x{data[error.start]:02x} at offset {error.start}")
     theme = write.Theme.preset(args.theme) if args.theme else None
+    # Pictures are named relative to the Markdown file; those left out are
+    # reported as the file's own warnings, the deck is still built.
+    base = pathlib.Path.cwd() if source == STDIN else pathlib.Path(source).parent
     try:
         target.parent.mkdir(parents=True, exist_ok=True)
-        write.from_markdown(text, theme=theme).save(target)
+        with warnings.catch_warnings(record=True) as left_out:
+            warnings.simplefilter("always")
+            deck = write.from_markdown(text, theme=theme, base=base)
+        for warning in left_out:
+            print(f"{source}: {warning.message}", file=sys.stderr)
+        deck.save(target)
     except OSError as error:
         return refuse(target, error.strerror or str(error))
     except velmora.PptxError as error:

@@ -1,0 +1,33 @@
+#include "write/local_image.hpp"
+
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+#include <vector>
+
+#include "write/image.hpp"
+
+namespace velmora::write {
+
+std::expected<SharedBytes, std::string> read_local_image(std::string_view base, std::string_view path) {
+    namespace fs = std::filesystem;
+    const fs::path file = fs::path(base) / fs::path(path);
+    std::error_code error;
+    const fs::file_status status = fs::status(file, error);
+    if (!fs::exists(status)) return std::unexpected("no such file");
+    if (!fs::is_regular_file(status)) return std::unexpected("not a regular file");
+    const std::uintmax_t size = fs::file_size(file, error);
+    if (error) return std::unexpected("cannot be read");
+    if (size > max_local_image_bytes) return std::unexpected("larger than 64 MiB");
+    std::ifstream in(file, std::ios::binary);
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
+    if (!in || !in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size))) {
+        return std::unexpected("cannot be read");
+    }
+    const auto format = ImageFormat::sniff(bytes);
+    const bool readable = format && (format->kind == ImageFormat::tiff || image::dimensions(bytes));
+    if (!readable) return std::unexpected("not a PNG, JPEG, GIF, BMP or TIFF picture");
+    return SharedBytes(std::move(bytes));
+}
+
+}  // namespace velmora::write

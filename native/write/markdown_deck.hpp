@@ -1,0 +1,44 @@
+// Where imported Markdown content lands: headings start slides, a thematic
+// break starts a blank one, text before the first heading goes to an
+// untitled slide, and body content keeps its order (paragraphs after a
+// table or picture continue below it).
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "write/model.hpp"
+
+namespace velmora::write::markdown {
+
+class DeckBuilder {
+public:
+    explicit DeckBuilder(Presentation& deck) : deck_(deck) {}
+
+    // A new slide titled `text`: level 1 on the title layout, 2 and 3 on the
+    // layout the engine chooses.
+    void heading(unsigned level, std::string text);
+    // A new untitled blank slide. When a heading follows with nothing in
+    // between, the break only separated two slides and makes none of its own.
+    void thematic_break();
+    // Whether the next plain paragraph is the subtitle of a title slide.
+    bool wants_subtitle() const;
+    void subtitle(std::string text);
+    void paragraph(Paragraph paragraph);
+    void block(Block block);
+    void note(std::string_view text);
+    // Closes the last slide.
+    void finish();
+
+private:
+    Slide& current();
+    void close();
+    bool is_empty_break_slide() const;
+
+    Presentation& deck_;
+    std::optional<Slide> slide_;
+    bool from_break_ = false;
+};
+
+}  // namespace velmora::write::markdown

@@ -1,0 +1,38 @@
+// Text helpers of Markdown import: the input made safe for the parser,
+// character references decoded, HTML reduced to its text, and link targets
+// as a reader would follow them.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace velmora::write::markdown {
+
+// `text` as valid UTF-8 with every control character but tab, line feed and
+// carriage return replaced by U+FFFD (invalid sequences likewise), so that
+// every character the parser reports can be written.
+std::string sanitized(std::string_view text);
+
+// Appends the character a reference such as "&amp;", "&#8212;" or "&#x2014;"
+// stands for; a name this table does not know, or a number that is no
+// character, is appended as written.
+void append_entity(std::string& out, std::string_view reference);
+
+// The text of raw HTML: tags and comments removed, references decoded.
+std::string html_text(std::string_view html);
+
+// Whether an inline HTML fragment is a line break tag (<br>, <br/>, <br />).
+bool is_line_break_tag(std::string_view html);
+
+// Whether `target` names a resource by a URL scheme ("https:", "mailto:") or
+// a network path ("//host/..."), rather than a local file.
+bool has_scheme(std::string_view target);
+
+// A link target as a reader follows it: bare "www." hosts get "http://" and
+// bare e-mail addresses "mailto:", as GitHub shows such autolinks.
+std::string link_target(std::string_view href);
+
+// A local image reference as a file path: percent escapes decoded.
+std::string local_path(std::string_view src);
+
+}  // namespace velmora::write::markdown
