@@ -96,13 +96,13 @@ SIGNATURES = [
     (lambda: Slide().block, "(block)"),
     (lambda: Slide().columns, "(*columns)"),
     (lambda: Paragraph, "(text, *, level=0, bullet=False, align='left', bold=False, italic=False, size=None, "
-                        "color=None, space_before=None, space_after=None)"),
+                        "color=None, space_before=None, space_after=None, numbered=None)"),
     (lambda: Run, "(text, *, bold=False, italic=False, underline=False, strike=False, size=None, color=None, "
-                  "font=None, link=None)"),
-    (lambda: Table, "(rows, *, header=True)"),
+                  "font=None, link=None, code=False)"),
+    (lambda: Table, "(rows, *, header=True, align=None)"),
     (lambda: Picture, "(data, *, description=None)"),
     (lambda: Theme, "(name='velmora', *, colors=None, major_font=None, minor_font=None, font=None, sizes=None, "
-                    "inverted=False, background=None, embed_fonts=None)"),
+                    "inverted=False, background=None, embed_fonts=None, code_font=None)"),
     (lambda: Theme.preset, "(name)"),
     (lambda: Theme.presets, "()"),
     (lambda: Theme().embed_font, "(data)"),
@@ -144,18 +144,22 @@ DOCSTRINGS = [
                     "split seven to five in the text's favor, otherwise columns are\nequal."),
     (Paragraph, "One paragraph: a string or a list of strings and runs, plus level,\n"
                 "bullet, alignment and spacing in points. Keyword formatting applies to\n"
-                "plain strings; a `Run` keeps its own."),
+                "plain strings; a `Run` keeps its own. `numbered` numbers it\n"
+                "instead of a bullet, counting from that number (1 to 32767)."),
     (Run, "A run of text with one set of character properties; `size` is in\n"
-          "points, `color` is `#RRGGBB` or a theme slot name, `link` an absolute URL."),
+          "points, `color` is `#RRGGBB` or a theme slot name, `link` an absolute URL;\n"
+          "`code` sets it in the theme's code font unless `font` names another."),
     (Table, "A table of cell texts for the layout engine to place; rows take the\n"
-            "height their cells need, and a long table continues on the next slide\nwith its header."),
+            "height their cells need, and a long table continues on the next slide\nwith its header. "
+            "`align` lists the columns' alignments (left, center,\nright, justify)."),
     (Picture, "A picture (PNG, JPEG, GIF, BMP or TIFF bytes) for the layout engine to\n"
               "place; it keeps its aspect ratio."),
     (Theme, "Colors, fonts, type scale, backgrounds and embedded fonts shared by\n"
             "every slide. `colors` maps slot names (dark1, light1, dark2, light2,\n"
             "accent1 to accent6, hyperlink, followed_hyperlink) to `#RRGGBB`;\n"
             "`sizes` maps display, title, subtitle, body, table and minimum to\n"
-            "points; `embed_fonts` holds TrueType or OpenType files stored in the\ndeck."),
+            "points; `embed_fonts` holds TrueType or OpenType files stored in the\n"
+            "deck; `code_font` is the monospace typeface of code (Consolas\nwhen not given)."),
     (Theme.preset, "A preset by name; see `presets()`."),
     (Theme.presets, "The names of the twelve presets, in order."),
     (Theme.embed_font, "Stores a TrueType or OpenType font file in the deck. Files of one\n"
@@ -252,6 +256,8 @@ VALUE_ERRORS = [
      'unknown layout "Title"; use title, title_and_content, title_only or blank'),
     (lambda: Theme().layout_background(None, Background.solid("accent1")), "layout is required"),
     (lambda: Paragraph("x", align="middle"), 'unknown align "middle"; use left, center, right or justify'),
+    (lambda: Table([["a", "b"]], align=["left", "Center"]),
+     'unknown align "Center"; use left, center, right or justify'),
     (lambda: Slide().paragraph("x", align="Left"), 'unknown align "Left"; use left, center, right or justify'),
     (lambda: Run("x", color="red"), f'unknown color "red"; use #RRGGBB or one of {SLOTS}'),
     (lambda: Run("x", color="Accent1"), f'unknown color "Accent1"; use #RRGGBB or one of {SLOTS}'),
@@ -319,6 +325,9 @@ VALUE_ERRORS = [
     (lambda: Slide().bullet("x", level=-1), "level must be from 0 to 8, not -1"),
     (lambda: Paragraph("x", level=300), "level must be from 0 to 8, not 300"),
     (lambda: Paragraph("x", level=2**70), f"level must be from 0 to 8, not {2**70}"),
+    (lambda: Paragraph("x", numbered=0), "numbered must be from 1 to 32767, not 0"),
+    (lambda: Paragraph("x", numbered=32768), "numbered must be from 1 to 32767, not 32768"),
+    (lambda: Paragraph("x", numbered=-2**70), f"numbered must be from 1 to 32767, not {-2**70}"),
     (lambda: Run("x", size=0), "size must be from 1 to 4000 points, not 0"),
     (lambda: Run("x", size=4001), "size must be from 1 to 4000 points, not 4001"),
     (lambda: Run("x", size=2**64), f"size must be from 1 to 4000 points, not {2**64}"),
@@ -354,6 +363,8 @@ ACCEPTED_LIMITS = [
     lambda: Slide().text_box(-29826161, 29826161, 0, 29826161, ["t"]),
     lambda: Slide().bullet("x", 8, size=4000).bullet("y", 0, size=1),
     lambda: Paragraph("x", space_before=1584, space_after=0),
+    lambda: Paragraph("x", numbered=1),
+    lambda: Paragraph("x", numbered=32767),
     lambda: Background.gradient([(0, "#000000"), (255, "#FFFFFF")]),
     lambda: Theme(sizes={"body": 4000, "minimum": 1}),
     lambda: Slide().block(nested_blocks(4)),
@@ -384,6 +395,11 @@ TYPE_ERRORS = {
     "add a string": lambda: Presentation().add("slide"),
     "theme by name": lambda: Presentation(theme="office"),
     "level as a string": lambda: Paragraph("x", level="1"),
+    "numbered as a string": lambda: Paragraph("x", numbered="a"),
+    "fractional number": lambda: Paragraph("x", numbered=1.5),
+    "align as one name": lambda: Table([["a"]], align="left"),
+    "number among aligns": lambda: Table([["a"]], align=[3]),
+    "code font not a string": lambda: Theme(code_font=5),
     "run without text": lambda: Run(),
     "fractional size": lambda: Run("x", size=12.5),
     "font not a string": lambda: Run("x", font=5),
@@ -433,6 +449,8 @@ SURROGATE_TAKERS = [
     ("Paragraph", "text", lambda text: Paragraph(text)),
     ("Theme name", "name", lambda text: Theme(text)),
     ("Theme major font", "major_font", lambda text: Theme(major_font=text)),
+    ("Theme code font", "code_font", lambda text: Theme(code_font=text)),
+    ("Table align", "align", lambda text: Table([["a"]], align=[text])),
     ("Theme color slot", "a key", lambda text: Theme(colors={text: "#000000"})),
 ]
 
@@ -467,40 +485,43 @@ OFFICE_COLORS = {
 }
 DEFAULT_SIZES = {"display": 54, "title": 44, "subtitle": 24, "body": 28, "table": 16, "minimum": 18}
 FULL_RUN = dict(bold=True, italic=1, underline=True, strike="yes", size=12, color="#ff8800", font="Georgia",
-                link="https://example.com/")
+                link="https://example.com/", code=True)
 
 GETTERS = [
     (lambda: Run("hi", **FULL_RUN),
      dict(text="hi", bold=True, italic=True, underline=True, strike=True, size=12, color="#FF8800",
-          font="Georgia", link="https://example.com/")),
+          font="Georgia", link="https://example.com/", code=True)),
     (lambda: Run("plain"),
      dict(text="plain", bold=False, italic=False, underline=False, strike=False, size=None, color=None, font=None,
-          link=None)),
+          link=None, code=False)),
     (lambda: Run("x", color="accent2"), dict(color="accent2")),
     (lambda: Run("x", color="1e90ff", bold=0), dict(color="#1E90FF", bold=False)),
-    (lambda: Paragraph("text"), dict(text="text", level=0, bullet=False, align="left")),
+    (lambda: Paragraph("text"), dict(text="text", level=0, bullet=False, numbered=None, align="left")),
+    (lambda: Paragraph("n", numbered=3), dict(bullet=True, numbered=3)),
     (lambda: Paragraph(["a", Run("b", bold=True), "c"], level=2, bullet=True, align="center"),
      dict(text="abc", level=2, bullet=True, align="center")),
     (lambda: Paragraph("j", align="justify"), dict(align="justify")),
     (lambda: Paragraph(("t", "u"), align="right"), dict(text="tu", align="right")),
-    (lambda: Table([["a", "b"], ["c", "d"]]), dict(rows=[["a", "b"], ["c", "d"]], header=True)),
+    (lambda: Table([["a", "b"], ["c", "d"]]), dict(rows=[["a", "b"], ["c", "d"]], header=True, align=[])),
+    (lambda: Table([["a", "b", "c"]], align=("right", "justify")), dict(align=["right", "justify"])),
     (lambda: Table((("a",), ("b",)), header=0), dict(rows=[["a"], ["b"]], header=False)),
     (lambda: Picture(PNG, description="logo"), dict(description="logo")),
     (lambda: Picture(PNG), dict(description=None)),
     (lambda: Theme(),
      dict(name="velmora", colors=OFFICE_COLORS, sizes=DEFAULT_SIZES, inverted=False, major_font="Calibri",
-          minor_font="Calibri", embedded_font_count=0)),
+          minor_font="Calibri", code_font="Consolas", embedded_font_count=0)),
     (lambda: Theme("t", colors={"accent1": "abcdef", "dark1": "#010203"}, sizes={"body": 30}, inverted=True),
      dict(name="t", colors={**OFFICE_COLORS, "accent1": "#ABCDEF", "dark1": "#010203"},
           sizes={**DEFAULT_SIZES, "body": 30}, inverted=True)),
     (lambda: Theme(font="Georgia", minor_font="Arial"), dict(major_font="Georgia", minor_font="Arial")),
+    (lambda: Theme(font="Georgia", code_font="Fira Code"), dict(major_font="Georgia", code_font="Fira Code")),
     (lambda: Theme(font="Georgia", major_font="Impact"), dict(major_font="Impact", minor_font="Georgia")),
     (lambda: Theme(embed_fonts=[b"one", b"two"]).embed_font(b"three"), dict(embedded_font_count=3)),
     (lambda: Theme.preset("slate"), dict(name="slate", major_font="Georgia", minor_font="Calibri", inverted=False)),
     (lambda: Theme.preset("nord"), dict(inverted=True, colors={
         "dark1": "#2E3440", "light1": "#ECEFF4", "dark2": "#3B4252", "light2": "#D8DEE9", "accent1": "#88C0D0",
         "accent2": "#81A1C1", "accent3": "#A3BE8C", "accent4": "#EBCB8B", "accent5": "#D08770",
-        "accent6": "#B48EAD", "hyperlink": "#88C0D0", "followed_hyperlink": "#5E81AC"})),
+        "accent6": "#B48EAD", "hyperlink": "#88C0D0", "followed_hyperlink": "#839EBF"})),
     (lambda: Slide("T", notes="N"), dict(title="T", notes="N")),
     (lambda: Slide(), dict(title=None, notes=None)),
     (lambda: Presentation(), dict(slide_count=0)),
@@ -665,12 +686,49 @@ PARAGRAPHS_WRITTEN = [
     (lambda s: s.text_box(0, 0, 4, 2, ["v"], bullets=True, size=14, bold=True),
      f'<a:p><a:pPr marL="228600" lvl="0" indent="-228600">{BULLET_CHILDREN}</a:pPr><a:r><a:rPr lang="en-US" '
      'sz="1400" b="1" dirty="0"/><a:t>v</a:t></a:r></a:p>'),
+    # Numbers count from 1 unless told otherwise.
+    (lambda s: s.block([Paragraph("n", numbered=1)]),
+     '<a:p><a:pPr><a:buAutoNum type="arabicPeriod"/></a:pPr><a:r><a:rPr lang="en-US" dirty="0"/><a:t>n</a:t>'
+     '</a:r></a:p>'),
+    (lambda s: s.text_box(0, 0, 4, 2, [Paragraph("m", numbered=3, level=2)]),
+     '<a:p><a:pPr marL="1143000" lvl="2" indent="-228600"><a:buAutoNum type="arabicPeriod" startAt="3"/></a:pPr>'
+     '<a:r><a:rPr lang="en-US" dirty="0"/><a:t>m</a:t></a:r></a:p>'),
 ]
 
 
 @pytest.mark.parametrize("build, expected", PARAGRAPHS_WRITTEN)
 def test_paragraph_formatting_written(build, expected):
     assert expected in slide_xml(deck_of(build(Slide())).to_bytes())
+
+
+def run_typefaces(xml):
+    """Each run's text and the typefaces its properties name."""
+    runs = re.findall(r"<a:r><a:rPr [^>]*?(?:/>|>(.*?)</a:rPr>)<a:t>([^<]*)</a:t></a:r>", xml)
+    return {text: re.findall(r'<a:latin typeface="([^"]*)"/>', properties) for properties, text in runs}
+
+
+@pytest.mark.parametrize(
+    "options, typeface",
+    [({}, "Consolas"), (dict(theme=Theme(code_font="Fira Code")), "Fira Code"),
+     (dict(theme=Theme.preset("mono")), "Consolas"), (dict(font="Georgia"), "Consolas")],
+)
+def test_code_runs_take_the_theme_code_font(options, typeface):
+    slide = Slide("T").paragraph(["plain ", Run("code", code=True), Run("own", code=True, font="Arial"),
+                                  Run("set", font="Georgia")])
+    assert run_typefaces(slide_xml(deck_of(slide, **options).to_bytes())) == {
+        "T": [], "plain ": [], "code": [typeface], "own": ["Arial"], "set": ["Georgia"]}
+
+
+@pytest.mark.parametrize(
+    "align, written",
+    [(None, [None] * 4), (["left", "center", "right", "justify"], [None, "ctr", "r", "just"]),
+     (["right"], ["r", None, None, None])],
+)
+def test_table_column_alignment_written(align, written):
+    table = Table([["a", "b", "c", "d"], ["1", "2", "3", "4"]], align=align)
+    cells = re.findall(r"<a:tc>.*?</a:tc>", slide_xml(deck_of(Slide().block(table)).to_bytes()))
+    alignments = [re.search(r'<a:pPr algn="([^"]*)"/>', cell) for cell in cells]
+    assert [found and found[1] for found in alignments] == written * 2
 
 
 def test_linear_angle_is_taken_modulo_360_when_written():
@@ -794,7 +852,8 @@ def test_equal_picture_bytes_are_stored_once():
 
 
 def line_break_deck():
-    """Line feeds, carriage returns and both together in a title, a subtitle, runs and table cells."""
+    """Line feeds, carriage returns and both together in a title, a subtitle, runs and table cells
+    (where a line is a paragraph, as pressing Enter in a cell makes)."""
     return deck_of(Slide("Two\nlines", subtitle="Sub\r\nline", layout="title"),
                    Slide("Body").bullet(["one\rtwo ", Run("three\n\nfour", bold=True)])
                    .table([["a\nb", "c"], ["d", "e\r\nf"]]))
@@ -804,8 +863,11 @@ def test_line_ends_are_written_as_line_breaks():
     data = line_break_deck().to_bytes()
     xml = slide_xml(data, 1) + slide_xml(data, 2)
     assert [text for text in re.findall(r"<a:t>([^<]*)</a:t>", xml) if "\n" in text or "\r" in text] == []
-    assert xml.count("<a:br>") == 7
+    assert xml.count("<a:br>") == 5
     assert xml.count('<a:br><a:rPr lang="en-US" b="1" dirty="0"/></a:br>') == 2  # the bold run's own
+    cells = re.findall(r"<a:tc><a:txBody><a:bodyPr/><a:lstStyle/>(.*?)</a:txBody>", xml)
+    assert [re.findall(r"<a:p><a:r>.*?<a:t>([^<]*)</a:t></a:r></a:p>", cell) for cell in cells] == [
+        ["a", "b"], ["c"], ["d"], ["e", "f"]]
     first, second = read_back(data).slides()
     texts = [shape.text for shape in first.shapes() + second.shapes() if shape.kind == "text"]
     assert texts == ["Two\nlines", "Sub\nline", "Body", "one\ntwo three\n\nfour"]
@@ -818,7 +880,7 @@ def test_line_breaks_read_back_by_python_pptx():
     texts = [shape.text_frame.text for slide in (first, second) for shape in slide.shapes if shape.has_text_frame]
     assert texts == ["Two\vlines", "Sub\vline", "Body", "one\vtwo three\v\vfour"]
     table = next(shape.table for shape in second.shapes if shape.has_table)
-    assert [[cell.text for cell in row.cells] for row in table.rows] == [["a\vb", "c"], ["d", "e\vf"]]
+    assert [[cell.text for cell in row.cells] for row in table.rows] == [["a\nb", "c"], ["d", "e\nf"]]
 
 
 # ---------------------------------------------------------------------------
