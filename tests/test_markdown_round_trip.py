@@ -21,6 +21,8 @@ AUTOLINK = re.compile(r"\[(\**)([^\]]+?)\1\]\((?:http://|mailto:)?\2\)")
 # quote: the rendering leaves item text unescaped, so Markdown reads more
 # structure into it than the deck had.
 MARKER_TEXT = re.compile(r"^\s*(?:[-*+]|\d+[.)])\s+(?:[-*+>#]|\d+[.)])(?:\s|$)")
+# A list item of white space alone, which Markdown reads as no item.
+EMPTY_ITEM = re.compile(r"^\s*(?:[-*+]|\d+[.)])$")
 NOTE_NUMBER = re.compile(r"^> (?:\d+[.)]|[-*+]) ")
 # Bold and italic markers. The rendering writes them by run, and where runs
 # of different formats touch, or a marker meets punctuation, Markdown reads
@@ -81,7 +83,7 @@ def test_markdown_round_trip_keeps_the_deck():
         second = velmora.Document(data=write.from_markdown(first).to_bytes()).markdown(notes=True, images=False)
         kept = Counter(lines(second))
         kept_text = {text_of(AUTOLINK.sub(r"\2", line)) for line in kept}
-        wanted = [line for line in lines(first) if not MARKER_TEXT.match(line)]
+        wanted = [line for line in lines(first) if not MARKER_TEXT.match(line) and not EMPTY_ITEM.match(line)]
         missing = [line for line in wanted if kept[line] == 0 and kept[NOTE_NUMBER.sub("> ", line)] == 0
                    and text_of(line) not in kept_text]
         assert not missing, f"{path.name}: {missing[:5]}"

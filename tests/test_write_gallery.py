@@ -252,11 +252,12 @@ def text_slides(family):
            .bullet("tab\there, bell\x07 gone").bullet(["ß ", write.Run("日本語", link=URL)]),
            Expect("Ünïcödé ✓ 🎉 \u05e9\u05dc\u05d5\u05dd", notes=["first\nsecond\n\nfourth ✓"],
                   paragraphs=[("tab\there, bell gone", 0), ("ß 日本語", 0)], links=[("日本語", URL)]))
-    # Line ends in titles, runs and cells are written as line breaks, which python-pptx reads as "\v".
+    # Line ends in titles and runs are written as line breaks, which python-pptx reads as "\v"; a
+    # cell's lines are paragraphs of their own.
     yield (write.Slide("Line\nbreaks").bullet(["first\r\nsecond ", write.Run("bold\nthird", bold=True)])
            .table([["Name", "Notes"], ["two\nlines", "one\rtwo\r\nthree"]]),
            Expect("Line\vbreaks", paragraphs=[("first\vsecond bold\vthird", 0)],
-                  tables=[(True, [["Name", "Notes"], ["two\vlines", "one\vtwo\vthree"]])]))
+                  tables=[(True, [["Name", "Notes"], ["two\nlines", "one\ntwo\nthree"]])]))
     yield (write.Slide("Formatting")
            .paragraph([write.Run("bold", bold=True), write.Run("italic", italic=True), write.Run("under", underline=True),
                        write.Run("strike", strike=True), write.Run("big", size=40), write.Run("serif", font="Georgia")],

@@ -416,8 +416,10 @@ def test_bad_size(size, message):
      (("# T",), {"font": 3}), (("# T",), {"colour": "red"}), (("# T",), {"base": 3}), (("# T",), {"base": b"."})],
 )
 def test_ill_typed_arguments(args, options):
-    with pytest.raises(TypeError):
+    with pytest.raises(TypeError) as error:
         write.from_markdown(*args, **options)
+    if "base" in options:
+        assert str(error.value).startswith("base must be str or os.PathLike")
 
 
 @pytest.mark.parametrize(

@@ -47,18 +47,18 @@ std::optional<core::Bytes> file_bytes(PyObject* file, const char* argument) {
 
 }  // namespace
 
-std::optional<DeckPath> path_argument(PyObject* value) {
+std::optional<DeckPath> path_argument(PyObject* value, const char* name) {
     if (PyBytes_Check(value) || PyByteArray_Check(value)) {
-        PyErr_SetString(PyExc_TypeError, "path must be str or os.PathLike returning str, not bytes");
+        PyErr_Format(PyExc_TypeError, "%s must be str or os.PathLike returning str, not bytes", name);
         return std::nullopt;
     }
     Ref fspath = Ref::steal(PyOS_FSPath(value));
     if (!fspath) {
-        PyErr_Format(PyExc_TypeError, "path must be str or os.PathLike, not %.200s", Py_TYPE(value)->tp_name);
+        PyErr_Format(PyExc_TypeError, "%s must be str or os.PathLike, not %.200s", name, Py_TYPE(value)->tp_name);
         return std::nullopt;
     }
     if (!PyUnicode_Check(fspath.get())) {
-        PyErr_Format(PyExc_TypeError, "path must be str or os.PathLike returning str, not %.200s",
+        PyErr_Format(PyExc_TypeError, "%s must be str or os.PathLike returning str, not %.200s", name,
                      Py_TYPE(fspath.get())->tp_name);
         return std::nullopt;
     }

@@ -31,8 +31,8 @@ core::Result<core::SourcePtr> open_source(DeckInput input);
 // the Python error and returns nothing.
 std::optional<DeckInput> deck_input(PyObject* path, PyObject* data);
 
-// A file name: str or os.PathLike giving str.
-std::optional<DeckPath> path_argument(PyObject* value);
+// A file name: str or os.PathLike giving str; errors name the argument.
+std::optional<DeckPath> path_argument(PyObject* value, const char* name = "path");
 
 // Copies a bytes-like object, what a binary file's read() gives, or a
 // sequence of ints 0-255 into owned bytes.

@@ -134,7 +134,7 @@ PyObject* from_markdown(PyObject*, PyObject* args, PyObject* kwargs) {
         if (!shared) return nullptr;
         std::string base = ".";
         if (base_object != Py_None) {
-            auto path = path_argument(base_object);
+            auto path = path_argument(base_object, "base");
             if (!path) return nullptr;
             base = std::move(path->bytes);
         }

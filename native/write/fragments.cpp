@@ -75,7 +75,8 @@ std::string cell_paragraphs(std::string_view text, std::string_view paragraph_pr
     }
 }
 
-std::string paragraph_properties(const Paragraph& paragraph, bool explicit_bullets) {
+std::string paragraph_properties(const Paragraph& paragraph, Bullets bullets) {
+    const bool explicit_bullets = bullets == Bullets::free_box;
     std::string attributes, children;
     const std::string level = number(paragraph.level);
     const bool listed = paragraph.bullet || paragraph.numbered;
@@ -100,7 +101,7 @@ std::string paragraph_properties(const Paragraph& paragraph, bool explicit_bulle
     }
     if (paragraph.numbered) {
         children += numbering(*paragraph.numbered);
-    } else if (explicit_bullets ? paragraph.bullet : !paragraph.bullet) {
+    } else if (bullets == Bullets::body_box || (explicit_bullets ? paragraph.bullet : !paragraph.bullet)) {
         children += paragraph.bullet ? std::string(xml::bullet) : "<a:buNone/>";
     }
     if (attributes.empty() && align.empty() && children.empty()) return {};
@@ -179,12 +180,12 @@ std::string transform(const Rect& rect) {
            "\" cy=\"" + number(rect.h) + "\"/></a:xfrm>";
 }
 
-std::string paragraphs_xml(std::span<const Paragraph> paragraphs, bool explicit_bullets, Rels& rels, bool inverted,
+std::string paragraphs_xml(std::span<const Paragraph> paragraphs, Bullets bullets, Rels& rels, bool inverted,
                            std::string_view code_font) {
     if (paragraphs.empty()) return "<a:p><a:endParaRPr lang=\"en-US\"/></a:p>";
     std::string out;
     for (const Paragraph& paragraph : paragraphs) {
-        out += "<a:p>" + paragraph_properties(paragraph, explicit_bullets);
+        out += "<a:p>" + paragraph_properties(paragraph, bullets);
         for (const Run& run : paragraph.runs) out += run_xml(run, rels, inverted, code_font);
         out += "</a:p>";
     }

@@ -57,9 +57,21 @@ struct Ctx {
 // The transform of a shape at `rect`.
 std::string transform(const Rect& rect);
 
-// Paragraphs with their runs; `explicit_bullets` for free text boxes, whose
-// list style does not supply bullets; code runs in `code_font`.
-std::string paragraphs_xml(std::span<const Paragraph> paragraphs, bool explicit_bullets, Rels& rels, bool inverted,
+// Where the bullets of a shape's paragraphs come from.
+enum class Bullets : std::uint8_t {
+    // A body placeholder: the master's body style.
+    placeholder,
+    // A text box with the body's levels as its own list style. Bullets are
+    // also written on each paragraph, for readers that resolve only the
+    // master's styles.
+    body_box,
+    // A free text box, without a list style: bullets and their indents are
+    // written on each paragraph.
+    free_box,
+};
+
+// Paragraphs with their runs; code runs in `code_font`.
+std::string paragraphs_xml(std::span<const Paragraph> paragraphs, Bullets bullets, Rels& rels, bool inverted,
                            std::string_view code_font);
 
 std::string placeholder_sp(std::uint32_t id, std::string_view name, std::string_view placeholder,

@@ -31,7 +31,13 @@ constexpr std::array<std::pair<std::string_view, char32_t>, 64> named_references
     {"uuml", 0xFC},   {"yen", 0xA5},    {"zwj", 0x200D},  {"zwnj", 0x200C},
 }};
 
-bool is_character(std::uint32_t value) { return value != 0 && value <= 0x10FFFF && (value < 0xD800 || value > 0xDFFF); }
+// A character a slide can hold: not NUL nor another control character but
+// tab, line feed and carriage return, no surrogate, not U+FFFE or U+FFFF.
+bool is_character(std::uint32_t value) {
+    if (value < 0x20) return value == '\t' || value == '\n' || value == '\r';
+    return value != 0x7F && value <= 0x10FFFF && (value < 0xD800 || value > 0xDFFF) && value != 0xFFFE &&
+           value != 0xFFFF;
+}
 
 // The code point of "#8212" or "#x2014", or nothing.
 std::optional<char32_t> numeric_reference(std::string_view body) {
@@ -53,7 +59,8 @@ std::optional<char32_t> numeric_reference(std::string_view body) {
         }
         value = value * (hex ? 16 : 10) + digit;
     }
-    // CommonMark reads an out-of-range or NUL reference as U+FFFD.
+    // CommonMark reads an out-of-range or NUL reference as U+FFFD; so is
+    // every other character a slide cannot hold, as in `sanitized`.
     return is_character(value) ? static_cast<char32_t>(value) : replacement;
 }
 
@@ -71,19 +78,43 @@ bool ascii_lower_equal(std::string_view a, std::string_view b) {
     });
 }
 
+// "script" or "style" when `html` opens such an element.
+std::optional<std::string_view> hidden_element(std::string_view html) {
+    for (const std::string_view name : {std::string_view("script"), std::string_view("style")}) {
+        if (html.size() > name.size() + 1 && html[0] == '<' && ascii_lower_equal(html.substr(1, name.size()), name)) {
+            const char after = html[name.size() + 1];
+            if (after == '>' || after == ' ' || after == '\t' || after == '\n' || after == '/') return name;
+        }
+    }
+    return std::nullopt;
+}
+
+// Where `lower` (ASCII lower case) occurs in `text` from `from` on, in any
+// case; npos when it does not.
+std::size_t find_ascii_lower(std::string_view text, std::string_view lower, std::size_t from) {
+    for (std::size_t i = from; i + lower.size() <= text.size(); ++i) {
+        if (ascii_lower_equal(text.substr(i, lower.size()), lower)) return i;
+    }
+    return std::string_view::npos;
+}
+
 }  // namespace
 
 std::string sanitized(std::string_view text) {
-    const std::string valid = core::utf8_lossy(text);
+    std::string valid = core::utf8_lossy(text);
+    // A byte order mark opens many files saved on Windows; it is no text.
+    std::string_view rest = valid;
+    if (rest.starts_with("\xEF\xBB\xBF")) rest.remove_prefix(3);
     std::string out;
-    out.reserve(valid.size());
-    for (const char c : valid) {
-        const auto byte = static_cast<unsigned char>(c);
-        if ((byte < 0x20 && c != '\t' && c != '\n' && c != '\r') || byte == 0x7F) {
-            core::push_code_point(replacement, out);
+    out.reserve(rest.size());
+    for (std::size_t i = 0; i < rest.size();) {
+        const auto [c, length] = core::decode_code_point(rest, i);
+        if (is_character(c)) {
+            out.append(rest.substr(i, length));
         } else {
-            out += c;
+            core::push_code_point(replacement, out);
         }
+        i += length;
     }
     return out;
 }
@@ -100,7 +131,12 @@ void append_entity(std::string& out, std::string_view reference) {
 std::string html_text(std::string_view html) {
     std::string out;
     for (std::size_t i = 0; i < html.size();) {
-        if (html.substr(i).starts_with("<!--")) {
+        if (const auto element = hidden_element(html.substr(i))) {
+            // A script or style element holds code, not text.
+            const std::size_t end = find_ascii_lower(html, "</" + std::string(*element), i + 1);
+            const std::size_t close = end == std::string_view::npos ? end : html.find('>', end);
+            i = close == std::string_view::npos ? html.size() : close + 1;
+        } else if (html.substr(i).starts_with("<!--")) {
             const std::size_t end = html.find("-->", i + 4);
             i = end == std::string_view::npos ? html.size() : end + 3;
         } else if (html[i] == '<' && i + 1 < html.size() && (ascii_letter(html[i + 1]) || html[i + 1] == '/' ||

@@ -8,9 +8,10 @@
 
 namespace velmora::write::markdown {
 
-// `text` as valid UTF-8 with every control character but tab, line feed and
-// carriage return replaced by U+FFFD (invalid sequences likewise), so that
-// every character the parser reports can be written.
+// `text` as valid UTF-8 without a leading byte order mark, with every
+// character a slide cannot hold (control characters but tab, line feed and
+// carriage return; U+FFFE, U+FFFF) and every invalid sequence replaced by
+// U+FFFD, so that every character the parser reports can be written.
 std::string sanitized(std::string_view text);
 
 // Appends the character a reference such as "&amp;", "&#8212;" or "&#x2014;"
@@ -18,7 +19,8 @@ std::string sanitized(std::string_view text);
 // character, is appended as written.
 void append_entity(std::string& out, std::string_view reference);
 
-// The text of raw HTML: tags and comments removed, references decoded.
+// The text of raw HTML: tags, comments and script and style elements
+// removed, references decoded.
 std::string html_text(std::string_view html);
 
 // Whether an inline HTML fragment is a line break tag (<br>, <br/>, <br />).

@@ -45,8 +45,8 @@ public:
 private:
     std::uint32_t next_id() { return id_++; }
     bool inverted() const { return deck_.ctx.inverted; }
-    std::string paragraphs(std::span<const Paragraph> paragraphs, bool explicit_bullets) {
-        return paragraphs_xml(paragraphs, explicit_bullets, rels_, inverted(), deck_.deck.theme.code_font);
+    std::string paragraphs(std::span<const Paragraph> paragraphs, Bullets bullets) {
+        return paragraphs_xml(paragraphs, bullets, rels_, inverted(), deck_.deck.theme.code_font);
     }
 
     Result<std::string> shape(const Element::Body& body) {
@@ -57,14 +57,14 @@ private:
         // On the title layout index 1 is the subtitle's.
         const char* placeholder = planned_.layout == Layout::title ? "<p:ph idx=\"2\"/>" : "<p:ph idx=\"1\"/>";
         return placeholder_sp(next_id(), "Content Placeholder 2", placeholder, body.rect, properties,
-                              paragraphs(body.paragraphs, false));
+                              paragraphs(body.paragraphs, Bullets::placeholder));
     }
 
     Result<std::string> shape(const Element::TextBox& box) {
         const std::uint32_t id = next_id();
         return text_box(id, box.rect, "<a:bodyPr wrap=\"square\" rtlCol=\"0\" anchor=\"t\"/><a:lstStyle>" +
                                           style::body_levels_xml(deck_.deck.theme, box.scale) + "</a:lstStyle>" +
-                                          paragraphs(box.paragraphs, false));
+                                          paragraphs(box.paragraphs, Bullets::body_box));
     }
 
     Result<std::string> shape(const Element::Picture& picture) {
@@ -84,7 +84,7 @@ private:
     Result<std::string> fixed(const Shape::TextBox& box) {
         const std::uint32_t id = next_id();
         return text_box(id, box.rect, "<a:bodyPr wrap=\"square\" rtlCol=\"0\"><a:spAutoFit/></a:bodyPr><a:lstStyle/>" +
-                                          paragraphs(box.paragraphs, true));
+                                          paragraphs(box.paragraphs, Bullets::free_box));
     }
 
     Result<std::string> fixed(const Shape::Picture& picture) {

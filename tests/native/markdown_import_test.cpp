@@ -120,6 +120,9 @@ TEST(MarkdownImport, InlineRuns) {
         // HTML tags are dropped, their text kept; <br> breaks the line.
         {"a <span class=\"x\">b</span><br>c <!-- gone -->", {"# (none)", "L0 a b\nc "}},
         {"&amp; &copy; &#8212; &#x41; &unknownname; &#0;", {"# (none)", "L0 & \xC2\xA9 \xE2\x80\x94 A &unknownname; \xEF\xBF\xBD"}},
+        // What a slide cannot hold is replaced, never dropped.
+        {"&#1; a\xEF\xBF\xBE" "b ![&#1;](https://x)", {"# (none)", "L0 \xEF\xBF\xBD a\xEF\xBF\xBD" "b \xEF\xBF\xBD"}},
+        {"\xEF\xBB\xBF# After a byte order mark", {"# After a byte order mark [title]"}},
         // Unbalanced markers stay as text.
         {"**not closed and *half", {"# (none)", "L0 **not closed and *half"}},
         {"\\*escaped\\* \\`tick\\`", {"# (none)", "L0 *escaped* `tick`"}},
@@ -143,6 +146,7 @@ TEST(MarkdownImport, Blocks) {
         {"- item\n\n  ```\n  code\n  ```\n", {"# (none)", "L0 - item", "L1 <code>code</code>"}},
         {"<details>\n<summary>Click</summary>\nHidden &amp; shown\n</details>\n",
          {"# (none)", "L0 Click", "L0 Hidden & shown"}},
+        {"<div>\n<SCRIPT type=\"x\">alert(1)</script>kept<style>p {}</STYLE >\n</div>\n", {"# (none)", "L0 kept"}},
         {"| Name | Qty | Note |\n|:---|---:|:---:|\n| a **b** | 2 | x \\| y |\n| short |\n",
          {"# (none)", "[table lrc |Name|Qty|Note| |a b|2|x | y| |short|||]"}},
         // Text after a table continues below it, in order.

@@ -306,7 +306,7 @@ const std::string plain_run = "<a:r><a:rPr lang=\"en-US\" dirty=\"0\"/><a:t>x</a
 TEST(WriteFragments, NoParagraphsGiveOneEmptyParagraph) {
     Rels rels;
     for (const bool explicit_bullets : {false, true}) {
-        EXPECT_EQ(parts::paragraphs_xml({}, explicit_bullets, rels, false, "Consolas"), "<a:p><a:endParaRPr lang=\"en-US\"/></a:p>");
+        EXPECT_EQ(parts::paragraphs_xml({}, explicit_bullets ? parts::Bullets::free_box : parts::Bullets::placeholder, rels, false, "Consolas"), "<a:p><a:endParaRPr lang=\"en-US\"/></a:p>");
     }
     EXPECT_TRUE(rels.entries().empty());
 }
@@ -315,7 +315,7 @@ TEST(WriteFragments, ParagraphPropertiesForBulletsLevelsAlignmentAndSpacing) {
     const std::string bullet(xml::bullet);
     const struct {
         std::string_view name;
-        bool explicit_bullets;
+        parts::Bullets bullets;
         bool bullet;
         std::uint8_t level;
         Align align = Align::left;
@@ -323,32 +323,38 @@ TEST(WriteFragments, ParagraphPropertiesForBulletsLevelsAlignmentAndSpacing) {
         std::optional<std::uint32_t> after = {};
         std::string properties;
     } cases[] = {
-        {"explicit, bulleted", true, true, 0, Align::left, {}, {},
-         "<a:pPr marL=\"228600\" lvl=\"0\" indent=\"-228600\">" + bullet + "</a:pPr>"},
-        {"explicit, bulleted, level 2", true, true, 2, Align::left, {}, {},
-         "<a:pPr marL=\"1143000\" lvl=\"2\" indent=\"-228600\">" + bullet + "</a:pPr>"},
-        {"explicit, plain", true, false, 0, Align::left, {}, {}, ""},
-        {"explicit, plain, level 1", true, false, 1, Align::left, {}, {}, "<a:pPr lvl=\"1\"/>"},
-        {"list style, bulleted", false, true, 0, Align::left, {}, {}, ""},
-        {"list style, bulleted, level 3", false, true, 3, Align::left, {}, {}, "<a:pPr lvl=\"3\"/>"},
-        {"list style, plain", false, false, 0, Align::left, {}, {},
+        // A body text box writes the bullet its own list style holds, for
+        // readers that resolve only the master's.
+        {"body box, bulleted", parts::Bullets::body_box, true, 1, Align::left, {}, {},
+         "<a:pPr lvl=\"1\">" + bullet + "</a:pPr>"},
+        {"body box, plain", parts::Bullets::body_box, false, 0, Align::left, {}, {},
          "<a:pPr marL=\"0\" lvl=\"0\" indent=\"0\"><a:buNone/></a:pPr>"},
-        {"list style, plain, level 2", false, false, 2, Align::left, {}, {},
+        {"explicit, bulleted", parts::Bullets::free_box, true, 0, Align::left, {}, {},
+         "<a:pPr marL=\"228600\" lvl=\"0\" indent=\"-228600\">" + bullet + "</a:pPr>"},
+        {"explicit, bulleted, level 2", parts::Bullets::free_box, true, 2, Align::left, {}, {},
+         "<a:pPr marL=\"1143000\" lvl=\"2\" indent=\"-228600\">" + bullet + "</a:pPr>"},
+        {"explicit, plain", parts::Bullets::free_box, false, 0, Align::left, {}, {}, ""},
+        {"explicit, plain, level 1", parts::Bullets::free_box, false, 1, Align::left, {}, {}, "<a:pPr lvl=\"1\"/>"},
+        {"list style, bulleted", parts::Bullets::placeholder, true, 0, Align::left, {}, {}, ""},
+        {"list style, bulleted, level 3", parts::Bullets::placeholder, true, 3, Align::left, {}, {}, "<a:pPr lvl=\"3\"/>"},
+        {"list style, plain", parts::Bullets::placeholder, false, 0, Align::left, {}, {},
+         "<a:pPr marL=\"0\" lvl=\"0\" indent=\"0\"><a:buNone/></a:pPr>"},
+        {"list style, plain, level 2", parts::Bullets::placeholder, false, 2, Align::left, {}, {},
          "<a:pPr marL=\"914400\" lvl=\"2\" indent=\"0\"><a:buNone/></a:pPr>"},
-        {"centred", true, false, 0, Align::center, {}, {}, "<a:pPr algn=\"ctr\"/>"},
-        {"right", true, false, 0, Align::right, {}, {}, "<a:pPr algn=\"r\"/>"},
-        {"justified", true, false, 0, Align::justify, {}, {}, "<a:pPr algn=\"just\"/>"},
-        {"justified at level 1", true, false, 1, Align::justify, {}, {}, "<a:pPr lvl=\"1\" algn=\"just\"/>"},
-        {"space before", true, false, 0, Align::left, 12, {},
+        {"centred", parts::Bullets::free_box, false, 0, Align::center, {}, {}, "<a:pPr algn=\"ctr\"/>"},
+        {"right", parts::Bullets::free_box, false, 0, Align::right, {}, {}, "<a:pPr algn=\"r\"/>"},
+        {"justified", parts::Bullets::free_box, false, 0, Align::justify, {}, {}, "<a:pPr algn=\"just\"/>"},
+        {"justified at level 1", parts::Bullets::free_box, false, 1, Align::justify, {}, {}, "<a:pPr lvl=\"1\" algn=\"just\"/>"},
+        {"space before", parts::Bullets::free_box, false, 0, Align::left, 12, {},
          "<a:pPr><a:spcBef><a:spcPts val=\"1200\"/></a:spcBef></a:pPr>"},
-        {"space after", true, false, 0, Align::left, {}, 6,
+        {"space after", parts::Bullets::free_box, false, 0, Align::left, {}, 6,
          "<a:pPr><a:spcAft><a:spcPts val=\"600\"/></a:spcAft></a:pPr>"},
-        {"zero space before", true, false, 0, Align::left, 0, {},
+        {"zero space before", parts::Bullets::free_box, false, 0, Align::left, 0, {},
          "<a:pPr><a:spcBef><a:spcPts val=\"0\"/></a:spcBef></a:pPr>"},
-        {"spacing before the bullet", true, true, 1, Align::center, 3, 4,
+        {"spacing before the bullet", parts::Bullets::free_box, true, 1, Align::center, 3, 4,
          "<a:pPr marL=\"685800\" lvl=\"1\" indent=\"-228600\" algn=\"ctr\"><a:spcBef><a:spcPts val=\"300\"/></a:spcBef>"
          "<a:spcAft><a:spcPts val=\"400\"/></a:spcAft>" + bullet + "</a:pPr>"},
-        {"spacing before buNone", false, false, 0, Align::right, 10, 20,
+        {"spacing before buNone", parts::Bullets::placeholder, false, 0, Align::right, 10, 20,
          "<a:pPr marL=\"0\" lvl=\"0\" indent=\"0\" algn=\"r\"><a:spcBef><a:spcPts val=\"1000\"/></a:spcBef><a:spcAft>"
          "<a:spcPts val=\"2000\"/></a:spcAft><a:buNone/></a:pPr>"},
     };
@@ -360,7 +366,7 @@ TEST(WriteFragments, ParagraphPropertiesForBulletsLevelsAlignmentAndSpacing) {
         p.space_after = c.after;
         Rels rels;
         const std::vector<Paragraph> one{p};
-        EXPECT_EQ(parts::paragraphs_xml(one, c.explicit_bullets, rels, false, "Consolas"),
+        EXPECT_EQ(parts::paragraphs_xml(one, c.bullets, rels, false, "Consolas"),
                   "<a:p>" + c.properties + plain_run + "</a:p>");
     }
 }
@@ -409,7 +415,7 @@ TEST(WriteFragments, RunPropertiesAndText) {
         p.runs.push_back(c.run);
         Rels rels;
         const std::vector<Paragraph> one{p};
-        EXPECT_EQ(parts::paragraphs_xml(one, false, rels, c.inverted, "Consolas"), "<a:p>" + c.xml + "</a:p>");
+        EXPECT_EQ(parts::paragraphs_xml(one, parts::Bullets::placeholder, rels, c.inverted, "Consolas"), "<a:p>" + c.xml + "</a:p>");
     }
 }
 
@@ -420,7 +426,7 @@ TEST(WriteFragments, ParagraphsKeepTheirRunsInOrder) {
     second.bullet = true;
     Rels rels;
     const std::vector<Paragraph> both{first, second};
-    EXPECT_EQ(parts::paragraphs_xml(both, true, rels, false, "Consolas"),
+    EXPECT_EQ(parts::paragraphs_xml(both, parts::Bullets::free_box, rels, false, "Consolas"),
               "<a:p><a:r><a:rPr lang=\"en-US\" dirty=\"0\"/><a:t>one</a:t></a:r><a:r><a:rPr lang=\"en-US\" b=\"1\" "
               "dirty=\"0\"/><a:t>two</a:t></a:r></a:p><a:p><a:pPr marL=\"228600\" lvl=\"0\" indent=\"-228600\">" +
                   std::string(xml::bullet) + "</a:pPr></a:p>");
@@ -436,8 +442,8 @@ TEST(WriteFragments, OneHyperlinkRelationshipPerUrl) {
     };
     const std::vector<Paragraph> first{linked("a", "https://a.example/"), linked("b", "https://b.example/")};
     const std::vector<Paragraph> second{linked("again", "https://a.example/")};
-    const std::string one = parts::paragraphs_xml(first, true, rels, false, "Consolas");
-    const std::string two = parts::paragraphs_xml(second, false, rels, false, "Consolas");
+    const std::string one = parts::paragraphs_xml(first, parts::Bullets::free_box, rels, false, "Consolas");
+    const std::string two = parts::paragraphs_xml(second, parts::Bullets::placeholder, rels, false, "Consolas");
     EXPECT_NE(one.find("<a:hlinkClick r:id=\"rId2\"/></a:rPr><a:t>a<"), std::string::npos) << one;
     EXPECT_NE(one.find("<a:hlinkClick r:id=\"rId3\"/></a:rPr><a:t>b<"), std::string::npos) << one;
     EXPECT_NE(two.find("<a:hlinkClick r:id=\"rId2\"/>"), std::string::npos) << two;
@@ -515,7 +521,7 @@ TEST(WriteFragments, LineEndsInRunsTitlesAndCellsBecomeBreaksWithTheRunsProperti
         p.bullet = true;
         p.runs.push_back(TextRun{.text = c.text, .bold = true, .link = "https://example.com/"});
         Rels rels;
-        EXPECT_EQ(parts::paragraphs_xml(std::vector<Paragraph>{p}, false, rels, false, "Consolas"),
+        EXPECT_EQ(parts::paragraphs_xml(std::vector<Paragraph>{p}, parts::Bullets::placeholder, rels, false, "Consolas"),
                   "<a:p>" + broken(c.lines, link_properties) + "</a:p>");
         EXPECT_EQ(rels.entries().size(), 1u);  // breaks share the run's link
 
