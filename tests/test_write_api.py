@@ -686,12 +686,12 @@ PARAGRAPHS_WRITTEN = [
     (lambda s: s.text_box(0, 0, 4, 2, ["v"], bullets=True, size=14, bold=True),
      f'<a:p><a:pPr marL="228600" lvl="0" indent="-228600">{BULLET_CHILDREN}</a:pPr><a:r><a:rPr lang="en-US" '
      'sz="1400" b="1" dirty="0"/><a:t>v</a:t></a:r></a:p>'),
-    # Numbers count from 1 unless told otherwise.
+    # Numbers count from 1 unless told otherwise, and hang further left than bullets.
     (lambda s: s.block([Paragraph("n", numbered=1)]),
-     '<a:p><a:pPr><a:buAutoNum type="arabicPeriod"/></a:pPr><a:r><a:rPr lang="en-US" dirty="0"/><a:t>n</a:t>'
-     '</a:r></a:p>'),
+     '<a:p><a:pPr marL="342900" lvl="0" indent="-342900"><a:buAutoNum type="arabicPeriod"/></a:pPr><a:r><a:rPr '
+     'lang="en-US" dirty="0"/><a:t>n</a:t></a:r></a:p>'),
     (lambda s: s.text_box(0, 0, 4, 2, [Paragraph("m", numbered=3, level=2)]),
-     '<a:p><a:pPr marL="1143000" lvl="2" indent="-228600"><a:buAutoNum type="arabicPeriod" startAt="3"/></a:pPr>'
+     '<a:p><a:pPr marL="1257300" lvl="2" indent="-342900"><a:buAutoNum type="arabicPeriod" startAt="3"/></a:pPr>'
      '<a:r><a:rPr lang="en-US" dirty="0"/><a:t>m</a:t></a:r></a:p>'),
 ]
 

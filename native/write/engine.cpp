@@ -12,7 +12,6 @@ namespace {
 // Left and right insets of a text box, and top and bottom.
 constexpr Emu horizontal_insets = 182880;
 constexpr Emu vertical_insets = 91440;
-constexpr Emu bullet_indent = 228600;
 constexpr Emu level_indent = 457200;
 // A picture may shrink to one inch.
 constexpr Emu smallest_picture = 914400;
@@ -57,7 +56,11 @@ Face Engine::face_of(const Run& run) const {
 
 Emu Engine::paragraph_height(const Paragraph& paragraph, Emu width, std::uint32_t scale) const {
     Emu text_width = width - horizontal_insets - level_indent * paragraph.level;
-    if (paragraph.bullet || paragraph.numbered) text_width -= bullet_indent;
+    if (paragraph.numbered) {
+        text_width -= number_indent;
+    } else if (paragraph.bullet) {
+        text_width -= bullet_indent;
+    }
     const std::uint32_t default_size = level_size(paragraph.level);
     const auto metrics = [&](const Run& run) {
         return RunMetrics{scaled(run.size.value_or(default_size), scale), face_of(run), run.bold};

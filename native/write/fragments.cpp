@@ -80,10 +80,14 @@ std::string paragraph_properties(const Paragraph& paragraph, Bullets bullets) {
     std::string attributes, children;
     const std::string level = number(paragraph.level);
     const bool listed = paragraph.bullet || paragraph.numbered;
-    if (explicit_bullets) {
+    if (paragraph.numbered) {
+        // Numbers need a wider hanging indent than the list styles' bullets.
+        attributes = " marL=\"" + number(paragraph.level * 457200 + number_indent) + "\" lvl=\"" + level +
+                     "\" indent=\"" + number(-number_indent) + "\"";
+    } else if (explicit_bullets) {
         if (listed) {
-            attributes = " marL=\"" + number(paragraph.level * 457200 + 228600) + "\" lvl=\"" + level +
-                         "\" indent=\"-228600\"";
+            attributes = " marL=\"" + number(paragraph.level * 457200 + bullet_indent) + "\" lvl=\"" + level +
+                         "\" indent=\"" + number(-bullet_indent) + "\"";
         } else if (paragraph.level > 0) {
             attributes = " lvl=\"" + level + "\"";
         }

@@ -369,6 +369,8 @@ private:
             run.text = line;
             run.code = true;
             paragraph.level = level(lists_.size());
+            // A block's lines follow each other without paragraph spacing.
+            if (start > 0) paragraph.space_before = 0;
             deck_.paragraph(std::move(paragraph));
             start = end + 1;
         }

@@ -37,6 +37,11 @@ struct Rect {
     bool operator==(const Rect&) const = default;
 };
 
+// How far a list paragraph's text sits right of its bullet, and of its
+// number, which is wider ("10." where a bullet is one character).
+inline constexpr Emu bullet_indent = 228600;
+inline constexpr Emu number_indent = 342900;
+
 // The sides a presentation's slides may have.
 inline constexpr Emu smallest_slide_side = 914400;
 inline constexpr Emu largest_slide_side = 51206400;

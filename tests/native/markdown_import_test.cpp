@@ -28,10 +28,11 @@ std::string tagged(const Run& run) {
     return out;
 }
 
-// "L<level> " then "- " for a bullet or "<n>. " for a numbered paragraph,
-// then the tagged runs.
+// "L<level> ", "^" for a paragraph without space before it, then "- " for
+// a bullet or "<n>. " for a numbered paragraph, then the tagged runs.
 std::string outline(const Paragraph& paragraph) {
     std::string out = "L" + std::to_string(paragraph.level) + " ";
+    if (paragraph.space_before == 0u) out += "^";
     if (paragraph.numbered) {
         out += std::to_string(*paragraph.numbered) + ". ";
     } else if (paragraph.bullet) {
@@ -141,7 +142,7 @@ TEST(MarkdownImport, Blocks) {
         {"- first\n\n  more of first\n- second\n", {"# (none)", "L0 - first", "L1 more of first", "L0 - second"}},
         {"> quoted *text*\n>\n> > deeper\n", {"# (none)", "L1 <i>quoted </i><i>text</i>", "L2 <i>deeper</i>"}},
         {"```sh\n  echo *\n\n# not a heading\n```\n",
-         {"# (none)", "L0 <code>  echo *</code>", "L0 <code></code>", "L0 <code># not a heading</code>"}},
+         {"# (none)", "L0 <code>  echo *</code>", "L0 ^<code></code>", "L0 ^<code># not a heading</code>"}},
         {"    indented code\n", {"# (none)", "L0 <code>indented code</code>"}},
         {"- item\n\n  ```\n  code\n  ```\n", {"# (none)", "L0 - item", "L1 <code>code</code>"}},
         {"<details>\n<summary>Click</summary>\nHidden &amp; shown\n</details>\n",

@@ -322,6 +322,7 @@ TEST(WriteFragments, ParagraphPropertiesForBulletsLevelsAlignmentAndSpacing) {
         std::optional<std::uint32_t> before = {};
         std::optional<std::uint32_t> after = {};
         std::string properties;
+        std::optional<std::uint32_t> numbered = {};
     } cases[] = {
         // A body text box writes the bullet its own list style holds, for
         // readers that resolve only the master's.
@@ -329,6 +330,12 @@ TEST(WriteFragments, ParagraphPropertiesForBulletsLevelsAlignmentAndSpacing) {
          "<a:pPr lvl=\"1\">" + bullet + "</a:pPr>"},
         {"body box, plain", parts::Bullets::body_box, false, 0, Align::left, {}, {},
          "<a:pPr marL=\"0\" lvl=\"0\" indent=\"0\"><a:buNone/></a:pPr>"},
+        // Numbers hang further left than bullets, in every kind of shape.
+        {"numbered", parts::Bullets::placeholder, true, 1, Align::left, {}, {},
+         "<a:pPr marL=\"800100\" lvl=\"1\" indent=\"-342900\"><a:buAutoNum type=\"arabicPeriod\" startAt=\"4\"/></a:pPr>",
+         4},
+        {"numbered from 1, free box", parts::Bullets::free_box, true, 0, Align::left, {}, {},
+         "<a:pPr marL=\"342900\" lvl=\"0\" indent=\"-342900\"><a:buAutoNum type=\"arabicPeriod\"/></a:pPr>", 1},
         {"explicit, bulleted", parts::Bullets::free_box, true, 0, Align::left, {}, {},
          "<a:pPr marL=\"228600\" lvl=\"0\" indent=\"-228600\">" + bullet + "</a:pPr>"},
         {"explicit, bulleted, level 2", parts::Bullets::free_box, true, 2, Align::left, {}, {},
@@ -361,6 +368,7 @@ TEST(WriteFragments, ParagraphPropertiesForBulletsLevelsAlignmentAndSpacing) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Paragraph p = paragraph("x", c.level, c.bullet);
+        p.numbered = c.numbered;
         p.align = c.align;
         p.space_before = c.before;
         p.space_after = c.after;
