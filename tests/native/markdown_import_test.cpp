@@ -81,11 +81,17 @@ std::vector<std::string> outline(std::string_view text) { return outline(import(
 
 using Lines = std::vector<std::string>;
 
+struct Case {
+    std::string_view markdown;
+    Lines expected;
+};
+
+void expect_outlines(std::initializer_list<Case> cases) {
+    for (const Case& c : cases) EXPECT_EQ(outline(c.markdown), c.expected) << c.markdown;
+}
+
 TEST(MarkdownImport, SlideStructure) {
-    const struct {
-        std::string_view markdown;
-        Lines expected;
-    } cases[] = {
+    expect_outlines({
         {"Before any heading\n# Title\nThe subtitle\n\nBody text\n## Second\n### Third\n#### Deeper\n",
          {"# (none)", "L0 Before any heading", "# Title [title] / The subtitle", "L0 Body text", "# Second",
           "# Third", "L0 <b>Deeper</b>"}},
@@ -99,15 +105,11 @@ TEST(MarkdownImport, SlideStructure) {
         {"## The *real* `cost` of [x](http://a)\n", {"# The real cost of x"}},
         // A heading inside a list or quote is a bold paragraph.
         {"## S\n\n> ## quoted\n", {"# S", "L1 <b><i>quoted</i></b>"}},
-    };
-    for (const auto& c : cases) EXPECT_EQ(outline(c.markdown), c.expected) << c.markdown;
+    });
 }
 
 TEST(MarkdownImport, InlineRuns) {
-    const struct {
-        std::string_view markdown;
-        Lines expected;
-    } cases[] = {
+    expect_outlines({
         {"`SELECT * FROM events`", {"# (none)", "L0 <code>SELECT * FROM events</code>"}},
         {"2 * 3 seats and a * b", {"# (none)", "L0 2 * 3 seats and a * b"}},
         {"**bold** *it* ***both*** ~~gone~~ snake_case_name",
@@ -127,15 +129,11 @@ TEST(MarkdownImport, InlineRuns) {
         // Unbalanced markers stay as text.
         {"**not closed and *half", {"# (none)", "L0 **not closed and *half"}},
         {"\\*escaped\\* \\`tick\\`", {"# (none)", "L0 *escaped* `tick`"}},
-    };
-    for (const auto& c : cases) EXPECT_EQ(outline(c.markdown), c.expected) << c.markdown;
+    });
 }
 
 TEST(MarkdownImport, Blocks) {
-    const struct {
-        std::string_view markdown;
-        Lines expected;
-    } cases[] = {
+    expect_outlines({
         {"- one\n  - two\n    - three\n- four\n", {"# (none)", "L0 - one", "L1 - two", "L2 - three", "L0 - four"}},
         {"3. three\n4. four\n   1. inner\n", {"# (none)", "L0 3. three", "L0 3. four", "L1 1. inner"}},
         // A loose item's later paragraphs are indented below its bullet.
@@ -157,15 +155,11 @@ TEST(MarkdownImport, Blocks) {
         {"| a | b |\n|---|---|\n| 1 | 2 | 3 \\| x |  |\n| | | 4 |\n| 5 |  | six |\n",
          {"# (none)", "[table ll |a|b||| |1|2|3 | x|| |||4|| |5||six||]"}},
         {"> | h |  |\n> |---|---|\n> | | | x |\n", {"# (none)", "[table ll |h||| |||x|]"}},
-    };
-    for (const auto& c : cases) EXPECT_EQ(outline(c.markdown), c.expected) << c.markdown;
+    });
 }
 
 TEST(MarkdownImport, Notes) {
-    const struct {
-        std::string_view markdown;
-        Lines expected;
-    } cases[] = {
+    expect_outlines({
         {"## One\nNotes: first line\nsecond line\n\nbody again\n## Two\nNotes:\nonly\n",
          {"# One", "L0 body again", "notes: first line\nsecond line", "# Two", "notes: only"}},
         // Lines right after notes belong to them, even list items.
@@ -175,8 +169,7 @@ TEST(MarkdownImport, Notes) {
         // The block quote Markdown output writes notes as.
         {"## S\n\n> **Notes:**\n> first\n> second\n", {"# S", "notes: first\nsecond"}},
         {"Notes: before any heading\n", {"# (none)", "notes: before any heading"}},
-    };
-    for (const auto& c : cases) EXPECT_EQ(outline(c.markdown), c.expected) << c.markdown;
+    });
 }
 
 class MarkdownPictures : public ::testing::Test {
