@@ -77,6 +77,7 @@ inline Run run(FuzzedDataProvider& in) {
     if (in.ConsumeBool()) out.font = typeface(in);
     if (in.ConsumeBool()) out.link = in.ConsumeBool() ? "https://example.com/" : text(in);
     if (in.ConsumeBool()) out.color = color(in);
+    out.code = in.ConsumeBool();
     return out;
 }
 
@@ -85,6 +86,7 @@ inline std::vector<Paragraph> paragraphs(FuzzedDataProvider& in, std::size_t mos
     for (Paragraph& paragraph : out) {
         paragraph.level = in.ConsumeIntegral<std::uint8_t>();
         paragraph.bullet = in.ConsumeBool();
+        if (in.ConsumeBool()) paragraph.numbered = in.ConsumeIntegral<std::uint32_t>();
         paragraph.align = static_cast<Align>(in.ConsumeIntegralInRange(0, 3));
         if (in.ConsumeBool()) paragraph.space_before = points(in);
         if (in.ConsumeBool()) paragraph.space_after = points(in);
@@ -175,7 +177,10 @@ inline Block block(FuzzedDataProvider& in, int depth) {
         }
         case 2: {
             Rows cells = rows(in);
-            return {Table{std::move(cells), in.ConsumeBool()}};
+            const bool header = in.ConsumeBool();
+            std::vector<Align> align(in.ConsumeIntegralInRange<std::size_t>(0, 4));
+            for (Align& column : align) column = static_cast<Align>(in.ConsumeIntegralInRange(0, 3));
+            return {Table{std::move(cells), header, std::move(align)}};
         }
         default: {
             Block::Columns columns;

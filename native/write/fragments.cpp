@@ -55,8 +55,9 @@ std::string alignment_properties(std::span<const Align> align, std::size_t colum
 }
 
 // A numbered paragraph counts on from `startAt` over the numbered
-// paragraphs of its level that follow it.
+// paragraphs of its level that follow it; the format allows 1 to 32767.
 std::string numbering(std::uint32_t start) {
+    start = std::clamp<std::uint32_t>(start, 1, 32767);
     return start == 1 ? "<a:buAutoNum type=\"arabicPeriod\"/>"
                       : "<a:buAutoNum type=\"arabicPeriod\" startAt=\"" + number(start) + "\"/>";
 }

@@ -48,9 +48,6 @@ Align alignment(MD_ALIGN align) {
     }
 }
 
-// Numbering in a deck counts from 1 to 32767.
-std::uint32_t numbering_start(unsigned start) { return std::clamp(start, 1u, 32767u); }
-
 bool has_blank_line(std::string_view text) {
     bool blank = false;
     for (const char c : text) {
@@ -74,12 +71,14 @@ public:
             case MD_BLOCK_QUOTE: finish_item_text(); ++quote_depth_; break;
             case MD_BLOCK_UL:
                 finish_item_text();
-                lists_.push_back({.mark = std::string(1, static_cast<MD_BLOCK_UL_DETAIL*>(detail)->mark) + " "});
+                lists_.push_back({.start = std::nullopt,
+                                  .next_number = 0,
+                                  .mark = std::string(1, static_cast<MD_BLOCK_UL_DETAIL*>(detail)->mark) + " "});
                 break;
             case MD_BLOCK_OL: {
                 finish_item_text();
                 const auto* list = static_cast<MD_BLOCK_OL_DETAIL*>(detail);
-                lists_.push_back({.start = numbering_start(list->start),
+                lists_.push_back({.start = list->start,
                                   .next_number = list->start,
                                   .mark = std::string(1, list->mark_delimiter) + " "});
                 break;

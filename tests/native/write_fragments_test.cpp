@@ -336,6 +336,11 @@ TEST(WriteFragments, ParagraphPropertiesForBulletsLevelsAlignmentAndSpacing) {
          4},
         {"numbered from 1, free box", parts::Bullets::free_box, true, 0, Align::left, {}, {},
          "<a:pPr marL=\"342900\" lvl=\"0\" indent=\"-342900\"><a:buAutoNum type=\"arabicPeriod\"/></a:pPr>", 1},
+        {"numbered from 0, as from 1", parts::Bullets::placeholder, true, 0, Align::left, {}, {},
+         "<a:pPr marL=\"342900\" lvl=\"0\" indent=\"-342900\"><a:buAutoNum type=\"arabicPeriod\"/></a:pPr>", 0},
+        {"numbered past 32767, from 32767", parts::Bullets::placeholder, true, 0, Align::left, {}, {},
+         "<a:pPr marL=\"342900\" lvl=\"0\" indent=\"-342900\"><a:buAutoNum type=\"arabicPeriod\" startAt=\"32767\"/>"
+         "</a:pPr>", 123456789},
         {"explicit, bulleted", parts::Bullets::free_box, true, 0, Align::left, {}, {},
          "<a:pPr marL=\"228600\" lvl=\"0\" indent=\"-228600\">" + bullet + "</a:pPr>"},
         {"explicit, bulleted, level 2", parts::Bullets::free_box, true, 2, Align::left, {}, {},
