@@ -27,6 +27,10 @@ working folder). pandoc starts a slide at each `##` heading (--slide-level
 starts one. pandoc stops at an image it cannot embed (a missing file, or a
 remote one when offline), so a Lua filter gives it the alt text instead,
 which velmora puts there itself (with a warning, left unprinted).
+
+Last, hostile inputs (unbalanced emphasis, deep nesting, a table 100,000
+columns wide, control characters) are imported at two sizes, and the growth
+of the time from one to four times the size is printed: about 4 is linear.
 """
 
 import argparse
@@ -142,6 +146,27 @@ def compare(text, rounds):
     print(f"pandoc/velmora {theirs / ours:.1f}x")
 
 
+# Inputs that make careless parsers quadratic, each as a function of a size.
+HOSTILE = {
+    "unbalanced emphasis": lambda n: "**a*" * n,
+    "nested brackets": lambda n: "[" * n + "x" + "]" * n,
+    "backticks": lambda n: "`a" * n,
+    "nested quotes": lambda n: ">" * n + " x",
+    "nested list levels": lambda n: "- " * n + "x",
+    "wide table": lambda n: "|h" * n + "|\n" + "|---" * n + "|\n" + "|c" * n + "|\n",
+    "control characters": lambda n: "a\x01\xff" * n,
+}
+
+
+def hostile():
+    """Import time (the deck unwritten) at sizes n and 4n: a ratio near 4 is
+    linear, near 16 quadratic."""
+    for name, make in HOSTILE.items():
+        seconds = [best_seconds(lambda: write.from_markdown(make(n)), 3)[0] for n in (25_000, 100_000)]
+        print(f"{name:20} {seconds[0] * 1e3:7.1f} ms at 25,000, {seconds[1] * 1e3:7.1f} ms at 100,000: "
+              f"x{seconds[1] / seconds[0]:.1f}")
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--document", help="a document of tests/markdown_documents, or a path, instead")
@@ -158,6 +183,7 @@ def main():
     seconds, deck = best_seconds(lambda: with_velmora(large), 1)
     print(f"velmora, {large.count(chr(10))} lines: {seconds * 1e3:.1f} ms, "
           f"{velmora.Document(data=deck).slide_count} slides, {len(deck) / 1e6:.2f} MB")
+    hostile()
 
 
 if __name__ == "__main__":
