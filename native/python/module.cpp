@@ -3,14 +3,14 @@
 #define PY_SSIZE_T_CLEAN
 #include <Python.h>
 
-#include "check.hpp"
-#include "compound.hpp"
+#include "check/classes.hpp"
+#include "read/compound.hpp"
 #include "errors.hpp"
-#include "package.hpp"
-#include "reading.hpp"
+#include "read/package.hpp"
+#include "read/reading.hpp"
 #include "ref.hpp"
-#include "values.hpp"
-#include "write_classes.hpp"
+#include "read/values.hpp"
+#include "write/classes.hpp"
 
 namespace velmora::py {
 namespace {

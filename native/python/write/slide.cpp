@@ -2,8 +2,8 @@
 #include "convert.hpp"
 #include "debug.hpp"
 #include "methods.hpp"
-#include "write_arguments.hpp"
-#include "write_classes.hpp"
+#include "write/arguments.hpp"
+#include "write/classes.hpp"
 
 namespace velmora::py::writing {
 namespace {

@@ -1,4 +1,4 @@
-#include "read_limits.hpp"
+#include "read/read_limits.hpp"
 
 #include <algorithm>
 #include <cctype>

@@ -11,8 +11,8 @@
 #include "gil.hpp"
 #include "guard.hpp"
 #include "methods.hpp"
-#include "reading.hpp"
-#include "values.hpp"
+#include "read/reading.hpp"
+#include "read/values.hpp"
 
 namespace velmora::py {
 namespace {

@@ -1,7 +1,7 @@
 // write.Picture and write.Table: blocks for the layout engine to place.
 #include "convert.hpp"
-#include "write_arguments.hpp"
-#include "write_classes.hpp"
+#include "write/arguments.hpp"
+#include "write/classes.hpp"
 
 namespace velmora::py::writing {
 namespace {

@@ -11,11 +11,11 @@
 #include "gil.hpp"
 #include "guard.hpp"
 #include "methods.hpp"
-#include "package.hpp"
-#include "read_limits.hpp"
-#include "reading.hpp"
+#include "read/package.hpp"
+#include "read/read_limits.hpp"
+#include "read/reading.hpp"
 #include "ref.hpp"
-#include "values.hpp"
+#include "read/values.hpp"
 
 namespace velmora::py {
 namespace {

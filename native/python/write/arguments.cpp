@@ -1,4 +1,4 @@
-#include "write_arguments.hpp"
+#include "write/arguments.hpp"
 
 #include <cmath>
 
@@ -6,7 +6,7 @@
 #include "deck_input.hpp"
 #include "ref.hpp"
 #include "write/engine.hpp"
-#include "write_classes.hpp"
+#include "write/classes.hpp"
 
 namespace velmora::py::writing {
 namespace {

@@ -8,8 +8,8 @@
 #include "methods.hpp"
 #include "ref.hpp"
 #include "write/name_table.hpp"
-#include "write_arguments.hpp"
-#include "write_classes.hpp"
+#include "write/arguments.hpp"
+#include "write/classes.hpp"
 
 namespace velmora::py::writing {
 namespace {

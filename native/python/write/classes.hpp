@@ -5,7 +5,7 @@
 #define PY_SSIZE_T_CLEAN
 #include <Python.h>
 
-#include "builder_class.hpp"
+#include "write/builder_class.hpp"
 #include "write/model.hpp"
 
 namespace velmora::py::writing {

@@ -2,8 +2,8 @@
 // properties, for slides' bodies, lines and text boxes.
 #include "convert.hpp"
 #include "debug.hpp"
-#include "write_arguments.hpp"
-#include "write_classes.hpp"
+#include "write/arguments.hpp"
+#include "write/classes.hpp"
 
 namespace velmora::py::writing {
 namespace {

@@ -6,7 +6,7 @@
 #include "convert.hpp"
 #include "debug.hpp"
 #include "value_class.hpp"
-#include "values.hpp"
+#include "read/values.hpp"
 
 namespace velmora::py {
 namespace {

@@ -8,8 +8,8 @@
 #include "methods.hpp"
 #include "write/markdown_import.hpp"
 #include "write/w3c_date.hpp"
-#include "write_arguments.hpp"
-#include "write_classes.hpp"
+#include "write/arguments.hpp"
+#include "write/classes.hpp"
 
 namespace velmora::py::writing {
 namespace {

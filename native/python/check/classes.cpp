@@ -1,4 +1,4 @@
-#include "check.hpp"
+#include "check/classes.hpp"
 
 #include <string>
 
@@ -9,7 +9,7 @@
 #include "errors.hpp"
 #include "gil.hpp"
 #include "guard.hpp"
-#include "read_limits.hpp"
+#include "read/read_limits.hpp"
 #include "value_class.hpp"
 
 namespace velmora::py {

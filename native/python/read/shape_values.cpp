@@ -7,7 +7,7 @@
 #include "debug.hpp"
 #include "ref.hpp"
 #include "value_class.hpp"
-#include "values.hpp"
+#include "read/values.hpp"
 
 namespace velmora::py {
 namespace {

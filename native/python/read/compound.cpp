@@ -1,4 +1,4 @@
-#include "compound.hpp"
+#include "read/compound.hpp"
 
 #include <string>
 #include <utility>

@@ -1,4 +1,4 @@
-#include "package.hpp"
+#include "read/package.hpp"
 
 #include <map>
 #include <optional>
@@ -10,7 +10,7 @@
 #include "errors.hpp"
 #include "gil.hpp"
 #include "guard.hpp"
-#include "read_limits.hpp"
+#include "read/read_limits.hpp"
 #include "core/base/quote.hpp"
 #include "value_class.hpp"
 
