@@ -27,21 +27,32 @@ std::string number(std::int64_t value) { return std::to_string(value); }
 
 std::vector<std::uint8_t> bytes_of(std::string_view text) { return {text.begin(), text.end()}; }
 
-// Text as runs with `properties` and a line break, with the same properties,
-// between each line and the next: readers show a line feed inside <a:t> as
-// a character, not as a new line. "\r\n" and a lone "\r" end a line too.
-std::string runs_with_breaks(std::string_view text, std::string_view properties) {
-    std::string out;
+// Calls `line` with each line of `text`, in order; "\r\n", a lone "\r" and
+// "\n" end a line. Text without a line end is one line.
+template <class Line>
+void each_line(std::string_view text, Line line) {
     for (std::size_t start = 0;;) {
         const std::size_t end = std::min(text.find_first_of("\r\n", start), text.size());
-        if (end > start || text.empty()) {
-            out += "<a:r>" + std::string(properties) + "<a:t>" + xml::text(text.substr(start, end - start)) +
-                   "</a:t></a:r>";
-        }
-        if (end == text.size()) return out;
-        out += "<a:br>" + std::string(properties) + "</a:br>";
+        line(text.substr(start, end - start));
+        if (end == text.size()) return;
         start = end + (text.substr(end, 2) == "\r\n" ? 2 : 1);
     }
+}
+
+// Text as runs with `properties` and a line break, with the same properties,
+// between each line and the next: readers show a line feed inside <a:t> as
+// a character, not as a new line.
+std::string runs_with_breaks(std::string_view text, std::string_view properties) {
+    std::string out;
+    bool first = true;
+    each_line(text, [&](std::string_view line) {
+        if (!first) out += "<a:br>" + std::string(properties) + "</a:br>";
+        first = false;
+        if (!line.empty() || text.empty()) {
+            out += "<a:r>" + std::string(properties) + "<a:t>" + xml::text(line) + "</a:t></a:r>";
+        }
+    });
+    return out;
 }
 
 constexpr std::string_view alignment_attributes[] = {"", " algn=\"ctr\"", " algn=\"r\"", " algn=\"just\""};
@@ -67,13 +78,10 @@ std::string numbering(std::uint32_t start) {
 std::string cell_paragraphs(std::string_view text, std::string_view paragraph_properties,
                             std::string_view run_properties) {
     std::string out;
-    for (std::size_t start = 0;;) {
-        const std::size_t end = std::min(text.find_first_of("\r\n", start), text.size());
-        out += "<a:p>" + std::string(paragraph_properties) + runs_with_breaks(text.substr(start, end - start), run_properties) +
-               "</a:p>";
-        if (end == text.size()) return out;
-        start = end + (text.substr(end, 2) == "\r\n" ? 2 : 1);
-    }
+    each_line(text, [&](std::string_view line) {
+        out += "<a:p>" + std::string(paragraph_properties) + runs_with_breaks(line, run_properties) + "</a:p>";
+    });
+    return out;
 }
 
 std::string paragraph_properties(const Paragraph& paragraph, Bullets bullets) {

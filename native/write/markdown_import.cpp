@@ -271,12 +271,7 @@ private:
     }
 
     void add_notes(std::string_view text) {
-        for (std::size_t start = 0; start <= text.size();) {
-            std::size_t end = text.find('\n', start);
-            if (end == std::string_view::npos) end = text.size();
-            deck_.note(trim(text.substr(start, end - start)));
-            start = end + 1;
-        }
+        for (const std::string_view line : lines_of(text)) deck_.note(trim(line));
         notes_end_ = last_text_end_;
     }
 
@@ -358,10 +353,8 @@ private:
         notes_end_.reset();
         std::string_view code = verbatim_;
         if (code.ends_with('\n')) code.remove_suffix(1);
-        for (std::size_t start = 0; start <= code.size();) {
-            std::size_t end = code.find('\n', start);
-            if (end == std::string_view::npos) end = code.size();
-            std::string_view line = code.substr(start, end - start);
+        bool first = true;
+        for (std::string_view line : lines_of(code)) {
             if (line.ends_with('\r')) line.remove_suffix(1);
             Paragraph paragraph;
             Run& run = paragraph.runs.emplace_back();
@@ -369,22 +362,19 @@ private:
             run.code = true;
             paragraph.level = level(lists_.size());
             // A block's lines follow each other without paragraph spacing.
-            if (start > 0) paragraph.space_before = 0;
+            if (!first) paragraph.space_before = 0;
+            first = false;
             deck_.paragraph(std::move(paragraph));
-            start = end + 1;
         }
     }
 
     void finish_html() {
         leaf_ = Leaf::none;
         const std::string text = html_text(verbatim_);
-        for (std::size_t start = 0; start <= text.size();) {
-            std::size_t end = text.find('\n', start);
-            if (end == std::string::npos) end = text.size();
-            text_.append(trim(std::string_view(text).substr(start, end - start)), {});
+        for (const std::string_view line : lines_of(text)) {
+            text_.append(trim(line), {});
             add_text_block();
             text_.clear();
-            start = end + 1;
         }
     }
 

@@ -119,6 +119,16 @@ std::string sanitized(std::string_view text) {
     return out;
 }
 
+std::vector<std::string_view> lines_of(std::string_view text) {
+    std::vector<std::string_view> lines;
+    for (std::size_t start = 0;;) {
+        const std::size_t end = std::min(text.find('\n', start), text.size());
+        lines.push_back(text.substr(start, end - start));
+        if (end == text.size()) return lines;
+        start = end + 1;
+    }
+}
+
 void append_entity(std::string& out, std::string_view reference) {
     if (reference.size() >= 3 && reference.front() == '&' && reference.back() == ';') {
         const std::string_view body = reference.substr(1, reference.size() - 2);

@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace velmora::write::markdown {
 
@@ -13,6 +14,10 @@ namespace velmora::write::markdown {
 // carriage return; U+FFFE, U+FFFF) and every invalid sequence replaced by
 // U+FFFD, so that every character the parser reports can be written.
 std::string sanitized(std::string_view text);
+
+// The lines of `text`, split at line feeds (the parser's line ends); text
+// without one is one line.
+std::vector<std::string_view> lines_of(std::string_view text);
 
 // Appends the character a reference such as "&amp;", "&#8212;" or "&#x2014;"
 // stands for; a name this table does not know, or a number that is no

@@ -31,7 +31,9 @@ std::string tagged(const Run& run) {
 // "L<level> ", "^" for a paragraph without space before it, then "- " for
 // a bullet or "<n>. " for a numbered paragraph, then the tagged runs.
 std::string outline(const Paragraph& paragraph) {
-    std::string out = "L" + std::to_string(paragraph.level) + " ";
+    std::string out = "L";
+    out += std::to_string(paragraph.level);
+    out += ' ';
     if (paragraph.space_before == 0u) out += "^";
     if (paragraph.numbered) {
         out += std::to_string(*paragraph.numbered) + ". ";
