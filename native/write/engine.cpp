@@ -33,8 +33,10 @@ std::vector<std::uint32_t> candidate_scales(std::uint32_t minimum) {
 
 }  // namespace
 
-Engine::Engine(const Theme& theme, SlideSize size)
-    : theme_(theme), geometry_(size), body_face_(Face::for_font(theme.minor_font)),
+Engine::Engine(const Theme& theme, SlideSize size) : Engine(theme, Geometry(size)) {}
+
+Engine::Engine(const Theme& theme, Geometry geometry)
+    : theme_(theme), geometry_(geometry), body_face_(Face::for_font(theme.minor_font)),
       minimum_scale_(minimum_scale_of(theme)) {}
 
 std::uint32_t Engine::scaled(std::uint64_t points, std::uint32_t scale) {

@@ -138,6 +138,7 @@ class Heights;
 class Engine {
 public:
     Engine(const Theme& theme, SlideSize size);
+    Engine(const Theme& theme, Geometry geometry);
 
     const Geometry& geometry() const { return geometry_; }
     // The smallest scale in percent that text shrinks to.
@@ -188,5 +189,7 @@ private:
 // Plans every slide of a deck in order. Fails for a slide size outside what
 // the format allows, an empty table, or columns nested too deep.
 Result<std::vector<Planned>> plan(const Presentation& deck);
+// The same with an engine of the deck's theme.
+Result<std::vector<Planned>> plan(const Presentation& deck, const Engine& engine);
 
 }  // namespace velmora::write

@@ -19,6 +19,34 @@ Slide& Slide::picture(SharedBytes data, Rect rect) {
     return *this;
 }
 
+Flavor Flavor::of_path(std::string_view path) {
+    const std::size_t dot = path.rfind('.');
+    const std::size_t slash = path.rfind('/');
+    if (dot == std::string_view::npos || (slash != std::string_view::npos && dot < slash)) return {};
+    std::string extension;
+    for (char c : path.substr(dot + 1)) extension += static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+    if (extension.size() != 4 || !extension.starts_with("p")) return {};
+    Flavor flavor;
+    const std::string_view kind = std::string_view(extension).substr(0, 3);
+    if (kind == "pot") flavor.kind = Kind::template_deck;
+    else if (kind == "pps") flavor.kind = Kind::slideshow;
+    else if (kind != "ppt") return {};
+    if (extension[3] == 'm') flavor.macros = true;
+    else if (extension[3] != 'x') return {};
+    return flavor;
+}
+
+std::string_view Flavor::main_content_type() const {
+    static constexpr std::string_view types[2][3] = {
+        {"application/vnd.openxmlformats-officedocument.presentationml.presentation.main+xml",
+         "application/vnd.openxmlformats-officedocument.presentationml.template.main+xml",
+         "application/vnd.openxmlformats-officedocument.presentationml.slideshow.main+xml"},
+        {"application/vnd.ms-powerpoint.presentation.macroEnabled.main+xml",
+         "application/vnd.ms-powerpoint.template.macroEnabled.main+xml",
+         "application/vnd.ms-powerpoint.slideshow.macroEnabled.main+xml"}};
+    return types[macros ? 1 : 0][static_cast<std::size_t>(kind)];
+}
+
 std::optional<SlideSize> named_size(std::string_view name) {
     if (name == "widescreen" || name == "16:9") return SlideSize{12192000, 6858000};
     if (name == "standard" || name == "4:3") return SlideSize{9144000, 6858000};

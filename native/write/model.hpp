@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -20,6 +21,10 @@
 #include "write/units.hpp"
 
 namespace velmora::write {
+
+namespace edit {
+class Deck;
+}
 
 enum class Align : std::uint8_t { left, center, right, justify };
 
@@ -115,6 +120,14 @@ struct Shape {
     bool operator==(const Shape&) const = default;
 };
 
+// A slide of an opened deck, carried over unchanged with what it uses.
+struct CarriedSlide {
+    std::shared_ptr<const edit::Deck> deck;
+    std::string part;  // "/ppt/slides/slide1.xml"
+
+    bool operator==(const CarriedSlide&) const = default;
+};
+
 struct Slide {
     std::optional<std::string> title;
     std::optional<std::string> subtitle;
@@ -126,6 +139,11 @@ struct Slide {
     std::vector<Paragraph> body;
     std::vector<Block> blocks;
     std::vector<Shape> shapes;
+    // A layout of the opened deck this slide is added to, by name or by one
+    // of the layout keys; it takes the place of `layout`.
+    std::optional<std::string> layout_name;
+    // Set for a slide of an opened deck; the fields above are then unused.
+    std::optional<CarriedSlide> carried;
 
     // Appends a fixed picture named "Picture N", N counting the shapes
     // already on the slide plus one.
@@ -146,16 +164,32 @@ struct Metadata {
     bool operator==(const Metadata&) const = default;
 };
 
+// What a saved package is: its main part's content type, and whether it
+// keeps macros.
+struct Flavor {
+    enum class Kind : std::uint8_t { presentation, template_deck, slideshow };
+    Kind kind = Kind::presentation;
+    bool macros = false;
+
+    // From a file name's extension: .potx and .potm templates, .ppsx and
+    // .ppsm slide shows, the "m" forms with macros; anything else a presentation.
+    static Flavor of_path(std::string_view path);
+    std::string_view main_content_type() const;
+};
+
 struct Presentation {
     SlideSize size;
     Metadata metadata;
     Theme theme = *Theme::preset("office");
     std::vector<Slide> slides;
+    // The deck this one was opened from: its parts are carried over, and
+    // new slides go onto its layouts.
+    std::shared_ptr<const edit::Deck> opened;
 
-    // The `.pptx` bytes.
-    Result<std::vector<std::uint8_t>> to_bytes() const;
-    // Writes the deck to `path`, replacing any file there only once the new
-    // one is complete.
+    // The package bytes.
+    Result<std::vector<std::uint8_t>> to_bytes(Flavor flavor = {}) const;
+    // Writes the deck to `path`, as the flavor its extension names,
+    // replacing any file there only once the new one is complete.
     Result<void> save(const std::string& path) const;
 };
 

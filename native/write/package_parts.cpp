@@ -141,21 +141,22 @@ PartOut content_types(const PartList& list, const Ctx& ctx, bool fonts) {
 
 }  // namespace
 
-Result<std::vector<PartOut>> build(const Presentation& deck) {
-    auto planned = plan(deck);
+Result<std::vector<PartOut>> build(const Presentation& deck, Flavor flavor, const LayoutFit* fit) {
+    const Engine engine = fit ? Engine(deck.theme, fit->geometry) : Engine(deck.theme, deck.size);
+    auto planned = plan(deck, engine);
     if (!planned) return std::unexpected(std::move(planned.error()));
     auto font_files = font_parts(deck.theme);
     if (!font_files) return std::unexpected(std::move(font_files.error()));
     auto families = fonts::embedded_families(*font_files);
     if (!families) return fail(Error::invalid(families.error()));
 
-    const Engine engine(deck.theme, deck.size);
     unsigned notes = 0;
     for (const Planned& each : *planned) notes |= each.notes.has_value();
     DeckContext context{deck, engine, *planned, Ctx{{}, 0, deck.theme.inverted}, notes};
+    if (fit) context.placeholders = {fit->body_index, fit->subtitle_index};
 
     PartList list;
-    list.add_xml("ppt/presentation.xml", xml::content_type("presentation.main+xml"), presentation_xml(context, *families));
+    list.add_xml("ppt/presentation.xml", flavor.main_content_type(), presentation_xml(context, *families));
     list.add_rels("ppt/presentation.xml", presentation_rels(context, font_files->size()));
     const std::string bare = xml::root_namespaces();
     list.add_xml("ppt/presProps.xml", xml::content_type("presProps+xml"),

@@ -6,12 +6,23 @@
 
 #include <vector>
 
+#include "write/engine.hpp"
 #include "write/error.hpp"
 #include "write/model.hpp"
 #include "write/part_out.hpp"
 
 namespace velmora::write::parts {
 
-Result<std::vector<PartOut>> build(const Presentation& deck);
+// Where the slides of a deck built for an opened deck's layout go: that
+// layout's rectangles, and the indexes of its body and subtitle placeholders.
+struct LayoutFit {
+    Geometry geometry;
+    std::uint32_t body_index = 1;
+    std::uint32_t subtitle_index = 1;
+};
+
+// `flavor` gives the main part's content type; `fit`, when given, the
+// rectangles the slides are planned in.
+Result<std::vector<PartOut>> build(const Presentation& deck, Flavor flavor = {}, const LayoutFit* fit = nullptr);
 
 }  // namespace velmora::write::parts

@@ -12,6 +12,7 @@
 #include <limits>
 
 #include "core/archive/crc32.hpp"
+#include "write/edit/assemble.hpp"
 #include "write/model.hpp"
 #include "write/package_parts.hpp"
 #include "write/zip_headers.hpp"
@@ -145,14 +146,15 @@ Result<void> write_file(const std::string& path, std::span<const std::uint8_t> b
     return {};
 }
 
-Result<std::vector<std::uint8_t>> Presentation::to_bytes() const {
-    const auto parts = parts::build(*this);
+Result<std::vector<std::uint8_t>> Presentation::to_bytes(Flavor flavor) const {
+    const bool edited = opened || std::ranges::any_of(slides, [](const Slide& slide) { return slide.carried.has_value(); });
+    const auto parts = edited ? edit::assemble(*this, flavor) : parts::build(*this, flavor);
     if (!parts) return std::unexpected(parts.error());
     return write_archive(*parts);
 }
 
 Result<void> Presentation::save(const std::string& path) const {
-    const auto bytes = to_bytes();
+    const auto bytes = to_bytes(Flavor::of_path(path));
     if (!bytes) return std::unexpected(bytes.error());
     return write_file(path, *bytes);
 }

@@ -38,6 +38,11 @@ struct DeckContext {
     Ctx ctx;
     // 1 when some planned slide has notes: the notes master exists.
     unsigned notes;
+    // The indexes of the body and the title layout's subtitle placeholders.
+    struct Indexes {
+        std::uint32_t body = 1;
+        std::uint32_t subtitle = 1;
+    } placeholders{};
 };
 
 // The parts shared by every slide: theme, master, layouts and notes master.

@@ -280,14 +280,15 @@ std::optional<Item> Item::from_block(const Block& block) {
     return std::visit(Visitor{}, block.content);
 }
 
-Result<std::vector<Planned>> plan(const Presentation& deck) {
+Result<std::vector<Planned>> plan(const Presentation& deck) { return plan(deck, Engine(deck.theme, deck.size)); }
+
+Result<std::vector<Planned>> plan(const Presentation& deck, const Engine& engine) {
     const auto allowed = [](Emu side) { return side >= smallest_slide_side && side <= largest_slide_side; };
     if (!allowed(deck.size.cx) || !allowed(deck.size.cy)) {
         return fail(Error::invalid("slide size " + std::to_string(deck.size.cx) + " by " +
                                    std::to_string(deck.size.cy) +
                                    " EMU is outside the 914400 to 51206400 EMU (1 to 56 inches) a deck allows"));
     }
-    const Engine engine(deck.theme, deck.size);
     std::vector<Planned> out;
     for (std::size_t i = 0; i < deck.slides.size(); ++i) {
         if (auto refused = refusal(deck.slides[i])) return fail(Error::invalid(on_slide(i + 1, *refused)));

@@ -29,8 +29,9 @@ public:
             // of its own, apart from the body's.
             const Rect& body = geometry.body;
             const Rect band{body.x, body.y + body.h, body.w, geometry.size.cy - (body.y + body.h)};
+            const std::uint32_t index = title_layout ? deck_.placeholders.subtitle : deck_.placeholders.body + 1;
             out_ += placeholder_sp(next_id(), "Subtitle 2",
-                                   title_layout ? "<p:ph type=\"subTitle\" idx=\"1\"/>" : "<p:ph type=\"subTitle\" idx=\"2\"/>",
+                                   "<p:ph type=\"subTitle\" idx=\"" + std::to_string(index) + "\"/>",
                                    title_layout ? std::nullopt : std::optional<Rect>(band), "<a:bodyPr/><a:lstStyle/>",
                                    plain_paragraph(*slide_.subtitle, std::nullopt));
         }
@@ -54,8 +55,10 @@ private:
             body.scale == 100 ? "<a:lstStyle/>"
                               : "<a:lstStyle>" + style::body_levels_xml(deck_.deck.theme, body.scale) + "</a:lstStyle>";
         const std::string properties = (body.rect ? "<a:bodyPr><a:noAutofit/></a:bodyPr>" : "<a:bodyPr/>") + list_style;
-        // On the title layout index 1 is the subtitle's.
-        const char* placeholder = planned_.layout == Layout::title ? "<p:ph idx=\"2\"/>" : "<p:ph idx=\"1\"/>";
+        // On the title layout the subtitle's index is taken.
+        const std::uint32_t index = planned_.layout == Layout::title ? deck_.placeholders.subtitle + 1
+                                                                     : deck_.placeholders.body;
+        const std::string placeholder = "<p:ph idx=\"" + std::to_string(index) + "\"/>";
         return placeholder_sp(next_id(), "Content Placeholder 2", placeholder, body.rect, properties,
                               paragraphs(body.paragraphs, Bullets::placeholder));
     }

@@ -184,6 +184,9 @@ public:
     std::optional<Name> lookup_prefix(std::string_view prefix) const;
 
     std::size_t depth() const { return open_.size(); }
+    // Just past the markup of the last event; after an element's end event,
+    // the end of that element.
+    std::size_t position() const { return pos_; }
     bool saw_root() const { return saw_root_; }
     bool saw_transitional() const { return saw_transitional_; }
     bool saw_strict() const { return saw_strict_; }

@@ -10,6 +10,7 @@
 #include "write/w3c_date.hpp"
 #include "write/arguments.hpp"
 #include "write/classes.hpp"
+#include "write/editing.hpp"
 
 namespace velmora::py::writing {
 namespace {
@@ -58,7 +59,7 @@ PyObject* presentation_add(PyObject* self, PyObject* args, PyObject* kwargs) {
             return false;
         }
         auto slide = SlideClass::copy_of(slide_object);
-        if (!slide) return false;
+        if (!slide || !accept_slide(deck, *slide)) return false;
         deck.slides.push_back(std::move(*slide));
         return true;
     });
@@ -94,8 +95,24 @@ PyObject* presentation_to_bytes(PyObject* self, PyObject*) {
 
 PyMethodDef presentation_methods[] = {
     {"add", keywords_method(presentation_add), METH_VARARGS | METH_KEYWORDS, "add($self, slide)\n--\n\nAppends a slide."},
+    {"open", keywords_method(presentation_open), METH_CLASS | METH_VARARGS | METH_KEYWORDS,
+     "open(path=None, *, data=None)\n--\n\nOpens a deck or template (a path, data= or a binary file) for editing;\n"
+     "its parts are carried over unchanged unless an edit changes them."},
+    {"layouts", presentation_layouts, METH_NOARGS,
+     "layouts($self)\n--\n\nThe names of the opened deck's slide layouts, masters in order."},
+    {"insert", keywords_method(presentation_insert), METH_VARARGS | METH_KEYWORDS,
+     "insert($self, index, slide)\n--\n\nInserts a slide before `index`."},
+    {"remove", keywords_method(presentation_remove), METH_VARARGS | METH_KEYWORDS,
+     "remove($self, index)\n--\n\nRemoves a slide, with the parts only it used."},
+    {"move", keywords_method(presentation_move), METH_VARARGS | METH_KEYWORDS,
+     "move($self, from_index, to_index)\n--\n\nMoves a slide to `to_index`."},
+    {"duplicate", keywords_method(presentation_duplicate), METH_VARARGS | METH_KEYWORDS,
+     "duplicate($self, index)\n--\n\nInserts a copy of a slide right after it."},
+    {"add_from", keywords_method(presentation_add_from), METH_VARARGS | METH_KEYWORDS,
+     "add_from($self, other, indexes=None)\n--\n\nAppends slides of another deck (a path, data or a Presentation),\n"
+     "all of them or those at `indexes`, with everything they use."},
     {"save", keywords_method(presentation_save), METH_VARARGS | METH_KEYWORDS,
-     "save($self, path)\n--\n\nWrites the deck to `path`."},
+     "save($self, path)\n--\n\nWrites the deck to `path`; a .potx path gives a template, .ppsx a slide show,\nand the .pptm, .potm and .ppsm forms keep macros."},
     {"to_bytes", presentation_to_bytes, METH_NOARGS, "to_bytes($self)\n--\n\nThe `.pptx` bytes."},
     {},
 };

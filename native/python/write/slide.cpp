@@ -21,14 +21,19 @@ std::optional<Slide> new_slide(PyObject* args, PyObject* kwargs) {
         return std::nullopt;
     auto heading = optional_text(title, "title");
     auto under = heading ? optional_text(subtitle, "subtitle") : std::nullopt;
-    auto chosen = under ? layout(layout_object) : std::nullopt;
+    auto chosen = under ? optional_text(layout_object, "layout") : std::nullopt;
     auto spoken = chosen ? optional_text(notes, "notes") : std::nullopt;
     auto fill = spoken ? optional_background(background_object) : std::nullopt;
     if (!fill) return std::nullopt;
     Slide slide;
     slide.title = std::move(*heading);
     slide.subtitle = std::move(*under);
-    slide.layout = *chosen;
+    // One of the writer's own layouts, or a layout of an opened deck by
+    // name or key, checked when the slide is added to a deck.
+    if (*chosen) {
+        if (auto own = write::parse_layout(**chosen)) slide.layout = own;
+        else slide.layout_name = std::move(**chosen);
+    }
     slide.notes = std::move(*spoken);
     slide.hidden = hidden != 0;
     slide.background = std::move(*fill);

@@ -1,0 +1,24 @@
+// The editing methods of write.Presentation: opening a deck, its layouts,
+// and removing, moving, duplicating, inserting and importing slides.
+#pragma once
+
+#define PY_SSIZE_T_CLEAN
+#include <Python.h>
+
+#include "write/model.hpp"
+
+namespace velmora::py::writing {
+
+PyObject* presentation_open(PyObject* type, PyObject* args, PyObject* kwargs);
+PyObject* presentation_layouts(PyObject* self, PyObject*);
+PyObject* presentation_insert(PyObject* self, PyObject* args, PyObject* kwargs);
+PyObject* presentation_remove(PyObject* self, PyObject* args, PyObject* kwargs);
+PyObject* presentation_move(PyObject* self, PyObject* args, PyObject* kwargs);
+PyObject* presentation_duplicate(PyObject* self, PyObject* args, PyObject* kwargs);
+PyObject* presentation_add_from(PyObject* self, PyObject* args, PyObject* kwargs);
+
+// Makes a slide ready for `deck`: a layout it names must be one the deck
+// has; false with ValueError set.
+bool accept_slide(const write::Presentation& deck, const write::Slide& slide);
+
+}  // namespace velmora::py::writing

@@ -1,0 +1,19 @@
+// Saving an edited deck: the parts of the deck it was opened from carried
+// over byte for byte, the slides in their new order with what each uses,
+// copies where a part may belong to one slide only, imported slides and
+// new ones brought in with fresh names, and the presentation part, its
+// relationships, the content types and the extended properties written to
+// match.
+#pragma once
+
+#include <vector>
+
+#include "write/error.hpp"
+#include "write/model.hpp"
+#include "write/part_out.hpp"
+
+namespace velmora::write::edit {
+
+Result<std::vector<PartOut>> assemble(const Presentation& deck, Flavor flavor);
+
+}  // namespace velmora::write::edit

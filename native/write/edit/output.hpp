@@ -1,0 +1,29 @@
+// The parts of an edited package as they are assembled.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "write/shared_bytes.hpp"
+
+namespace velmora::write::edit {
+
+struct OutRel {
+    std::string id;
+    std::string type;
+    // Internal: a part name with its leading slash. External: as written.
+    std::string target;
+    bool external = false;
+};
+
+struct OutPart {
+    std::string name;  // "/ppt/slides/slide1.xml"
+    SharedBytes bytes;
+    std::string content_type;
+    std::vector<OutRel> rels;
+    // The source's relationships part, written as it was when the part kept
+    // its name and every target; otherwise the relationships are written anew.
+    SharedBytes carried_rels;
+};
+
+}  // namespace velmora::write::edit

@@ -1,0 +1,37 @@
+// The presentation part of an edited deck: its slide list, its master
+// list and notes master written anew in place, its sections following the
+// slides, and everything else as it was.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace velmora::write::edit {
+
+struct ListEntry {
+    std::uint32_t id = 0;
+    std::string rel_id;
+};
+
+struct PresentationEdit {
+    std::vector<ListEntry> slides;
+    // For each slide, the id it had in the opened deck when it is one of
+    // its slides in its first place; sections follow those.
+    std::vector<std::optional<std::uint32_t>> origins;
+    std::vector<ListEntry> new_masters;
+    // The relationship id of a notes master the deck did not have.
+    std::optional<std::string> new_notes_master;
+};
+
+std::string rewrite_presentation(std::string_view xml, const PresentationEdit& edit);
+
+// The ids of the slide and master lists and of a master's layout list.
+std::vector<std::uint32_t> list_ids(std::string_view xml);
+
+// A master whose layout list ids are renumbered from `next`, which advances.
+std::string renumber_layouts(std::string_view master_xml, std::uint32_t& next);
+
+}  // namespace velmora::write::edit
