@@ -9,6 +9,7 @@
 #include "core/opc/opc.hpp"
 #include "core/pptx/slide.hpp"
 #include "write/edit/app_properties.hpp"
+#include "write/edit/comment_authors.hpp"
 #include "write/edit/deck.hpp"
 #include "write/edit/new_slides.hpp"
 #include "write/edit/package_xml.hpp"
@@ -189,6 +190,8 @@ private:
         (deck_level ? deck_level_[memo_key] : scope.copies[key]) = out_name;
         const std::size_t index = add(out_name, *part);
         if (has_type(part->content_type, "slideMaster") && !own) new_masters_.push_back(index);
+        if (has_type(part->content_type, "comments") && !(own && scope.claim))
+            out_[index].bytes = bytes_of(deck_authors().adopt(text_of(part->bytes), authors_of(*scope.source)));
         if (has_type(part->content_type, "notesMaster") && !notes_master_) {
             notes_master_ = out_name;
             notes_master_added_ = true;
@@ -342,6 +345,45 @@ private:
         slides_.push_back(std::move(slide));
     }
 
+    // The deck's comment authors, read from its author list on first use.
+    CommentAuthors& deck_authors() {
+        if (!authors_) {
+            const SourcePart* main = base_source_.find(base_.main());
+            const auto list = main ? related(*main, "commentAuthors") : std::nullopt;
+            const SourcePart* part = list ? base_source_.find(*list) : nullptr;
+            authors_ = part ? CommentAuthors::parse(text_of(part->bytes)) : CommentAuthors();
+        }
+        return *authors_;
+    }
+
+    // The comment authors of the deck a source holds.
+    const CommentAuthors& authors_of(const Source& source) {
+        auto [entry, added] = source_authors_.try_emplace(&source);
+        if (!added) return entry->second;
+        const auto main = related(source.package(), "officeDocument");
+        const SourcePart* presentation = main ? source.find(*main) : nullptr;
+        const auto list = presentation ? related(*presentation, "commentAuthors") : std::nullopt;
+        if (const SourcePart* part = list ? source.find(*list) : nullptr)
+            entry->second = CommentAuthors::parse(text_of(part->bytes));
+        return entry->second;
+    }
+
+    // The author list written anew when comments brought new authors or numbers.
+    void write_authors(const SourcePart& main, std::vector<OutRel>& rels, std::unordered_set<std::string>& used_ids) {
+        if (!authors_ || !authors_->changed()) return;
+        const auto list = related(main, "commentAuthors");
+        const auto found = list ? out_index_.find(lower(*list)) : out_index_.end();
+        if (found != out_index_.end()) {
+            out_[found->second].bytes = bytes_of(authors_->xml());
+            return;
+        }
+        const std::string name = names_.fresh("/ppt/commentAuthors.xml");
+        out_index_.emplace(lower(name), out_.size());
+        out_.push_back({name, bytes_of(authors_->xml()),
+                        "application/vnd.openxmlformats-officedocument.presentationml.commentAuthors+xml", {}, {}});
+        rels.push_back({fresh_rel_id(used_ids), relationship_type(main, "commentAuthors"), name, false});
+    }
+
     std::string fresh_rel_id(std::unordered_set<std::string>& used) {
         for (;; ++next_rel_) {
             std::string id = "rId" + std::to_string(next_rel_);
@@ -362,8 +404,7 @@ private:
         const SourcePart* main = base_source_.find(base_.main());
         const auto found = main ? out_index_.find(lower(main->name)) : out_index_.end();
         if (found == out_index_.end()) return fail(Error::invalid("the deck has no presentation part"));
-        OutPart& out = out_[found->second];
-        out.content_type = std::string(flavor_.main_content_type());
+        const std::size_t main_index = found->second;
 
         std::unordered_set<std::string> used_ids;
         for (const Relation& relation : main->rels) used_ids.insert(relation.id);
@@ -408,7 +449,11 @@ private:
             edit.origins.push_back(slide.origin);
         }
         if (next_id >= 2147483648u) return fail(Error::invalid("the deck has run out of slide ids"));
-        const bool same_list = unchanged_slide_list();
+        const std::size_t rel_count = rels.size();
+        write_authors(*main, rels, used_ids);
+        const bool same_list = unchanged_slide_list() && rels.size() == rel_count;
+        OutPart& out = out_[main_index];
+        out.content_type = std::string(flavor_.main_content_type());
         if (!same_list) out.bytes = bytes_of(rewrite_presentation(text_of(main->bytes), edit));
         out.rels = std::move(rels);
         if (same_list && !dropped_macros_) out.carried_rels = main->rels_bytes;
@@ -434,10 +479,25 @@ private:
         app.bytes = bytes_of(update_app_properties(text_of(app.bytes), facts));
     }
 
+    // Whether the package has the opened deck's parts, no others, each of
+    // its content type: its content types stream then stays as it was.
+    bool same_parts() const {
+        if (base_source_.content_types().bytes().empty() || out_.size() != base_source_.parts().size()) return false;
+        return std::ranges::all_of(out_, [&](const OutPart& part) {
+            const SourcePart* stored = base_source_.find(part.name);
+            return stored && stored->name == part.name && stored->content_type == part.content_type;
+        });
+    }
+
     std::vector<PartOut> finish() const {
         std::vector<PartOut> parts;
         parts.reserve(out_.size() * 2 + 2);
-        parts.push_back(content_types_xml(out_, base_source_.defaults()));
+        if (same_parts()) {
+            const auto stored = base_source_.content_types().bytes();
+            parts.push_back({"[Content_Types].xml", {stored.begin(), stored.end()}, true});
+        } else {
+            parts.push_back(content_types_xml(out_, base_source_.defaults()));
+        }
         OutPart package{"/", {}, {}, {}, base_source_.package().rels_bytes};
         for (const Relation& relation : base_source_.package().rels)
             package.rels.push_back({relation.id, relation.type, relation.target, relation.external});
@@ -470,6 +530,8 @@ private:
     std::deque<Pending> pending_;
     std::vector<std::size_t> new_masters_;
     std::optional<std::string> notes_master_ = base_.notes_master();
+    std::optional<CommentAuthors> authors_;
+    std::map<const Source*, CommentAuthors> source_authors_;
     bool notes_master_added_ = false;
     bool dropped_macros_ = false;
     std::unordered_map<std::string, std::string> base_slide_out_;

@@ -9,6 +9,7 @@ bool PartNames::take(std::string_view name) { return taken_.insert(core::opc::as
 bool PartNames::taken(std::string_view name) const { return taken_.contains(core::opc::ascii_lowercase(name)); }
 
 std::string PartNames::fresh(std::string_view like) {
+    if (take(like)) return std::string(like);
     const std::size_t slash = like.rfind('/') + 1;
     const std::string_view folder = like.substr(0, slash);
     std::string_view file = like.substr(slash);

@@ -16,8 +16,9 @@ public:
     // without regard to ASCII case, as part names do).
     bool take(std::string_view name);
     bool taken(std::string_view name) const;
-    // A free name in the folder of `like`, with its stem and extension and
-    // the lowest number not yet taken; the name is taken on return.
+    // `like` itself when it is free, else a name in its folder with its
+    // stem and extension and the lowest number not yet taken; the name is
+    // taken on return.
     std::string fresh(std::string_view like);
 
 private:

@@ -63,7 +63,13 @@ Result<std::shared_ptr<const Source>> Source::from_package(core::Package& packag
     source->package_.name = "/";
     if (auto loaded = load_rels(source->package_); !loaded) return fail(loaded.error());
     for (const core::Part& stored : package.parts()) {
-        if (core::opc::source_of_rels(stored.name) || lowercase(stored.name) == "/[content_types].xml") continue;
+        if (lowercase(stored.name) == "/[content_types].xml") {
+            core::Bytes data;
+            if (auto read = package.read_part_bytes(stored.name, data); !read) return fail(read_error(read.error()));
+            source->content_types_ = SharedBytes(std::move(data));
+            continue;
+        }
+        if (core::opc::source_of_rels(stored.name)) continue;
         SourcePart part{stored.name, {}, std::string(package.content_type_of(stored.name).value_or("")), {}, {}};
         core::Bytes data;
         if (auto read = package.read_part_bytes(stored.name, data); !read) return fail(read_error(read.error()));

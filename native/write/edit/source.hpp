@@ -55,6 +55,8 @@ public:
     const SourcePart& package() const { return package_; }
     // The extension defaults of the content types stream, lowercased.
     const std::vector<std::pair<std::string, std::string>>& defaults() const { return defaults_; }
+    // The content types stream as stored.
+    const SharedBytes& content_types() const { return content_types_; }
 
 private:
     Source() = default;
@@ -63,6 +65,7 @@ private:
     std::vector<SourcePart> parts_;
     SourcePart package_;
     std::vector<std::pair<std::string, std::string>> defaults_;
+    SharedBytes content_types_;
     std::unordered_map<std::string, std::size_t> by_name_;  // lowercased
 };
 
