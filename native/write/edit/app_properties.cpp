@@ -1,5 +1,6 @@
 #include "write/edit/app_properties.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <optional>
 
@@ -13,7 +14,7 @@ namespace {
 // The text between an element's start and end tags.
 std::string_view content(std::string_view xml, const ElementSpan& span) {
     const std::size_t start = xml.find('>', span.begin) + 1;
-    const std::size_t end = xml.rfind("</", span.end);
+    const std::size_t end = xml.rfind("</", span.end - 1);
     if (start == 0 || end == std::string_view::npos || end < start) return {};
     return xml.substr(start, end - start);
 }
@@ -37,21 +38,27 @@ std::optional<std::size_t> count_of(std::string_view text) {
 // when the two lists agree with each other.
 void set_titles(std::string_view xml, const SlideFacts& facts, Splice& splice) {
     const auto variants = find_elements(xml, {"HeadingPairs", "vector", "variant"});
+    const auto names = find_elements(xml, {"HeadingPairs", "vector", "variant", "lpstr"});
+    const auto counts = find_elements(xml, {"HeadingPairs", "vector", "variant", "i4"});
     const auto vectors = find_elements(xml, {"TitlesOfParts", "vector"});
     const auto titles = find_elements(xml, {"TitlesOfParts", "vector", "lpstr"});
     if (variants.size() % 2 != 0 || vectors.size() != 1) return;
+    const auto inside = [](const std::vector<ElementSpan>& spans, const ElementSpan& outer) -> const ElementSpan* {
+        const auto found = std::ranges::find_if(
+            spans, [&](const ElementSpan& span) { return span.begin > outer.begin && span.end <= outer.end; });
+        return found == spans.end() ? nullptr : &*found;
+    };
     std::size_t before = 0, total = 0;
     std::optional<std::size_t> heading;
     std::optional<ElementSpan> count_span;
     for (std::size_t i = 0; i + 1 < variants.size(); i += 2) {
-        const auto names = find_elements(xml.substr(0, variants[i].end), {"variant", "lpstr"});
-        const auto counts = find_elements(xml.substr(0, variants[i + 1].end), {"variant", "i4"});
-        if (names.empty() || counts.empty() || counts.back().begin < variants[i + 1].begin) return;
-        const auto count = count_of(content(xml, counts.back()));
-        if (!count) return;
-        if (content(xml, names.back()) == "Slide Titles" && !heading) {
+        const ElementSpan* name = inside(names, variants[i]);
+        const ElementSpan* number = inside(counts, variants[i + 1]);
+        const auto count = number ? count_of(content(xml, *number)) : std::nullopt;
+        if (!name || !count) return;
+        if (content(xml, *name) == "Slide Titles" && !heading) {
             heading = before;
-            count_span = counts.back();
+            count_span = *number;
         } else if (!heading) {
             before += *count;
         }
@@ -66,7 +73,7 @@ void set_titles(std::string_view xml, const SlideFacts& facts, Splice& splice) {
     std::string list;
     for (const std::string& title : facts.titles) list += "<" + lpstr + "lpstr>" + xml::text(title) + "</" + lpstr + "lpstr>";
     if (old_count == 0) {
-        const std::size_t at = *heading < titles.size() ? titles[*heading].begin : xml.rfind("</", vectors.front().end);
+        const std::size_t at = *heading < titles.size() ? titles[*heading].begin : xml.rfind("</", vectors.front().end - 1);
         splice.insert(at, list);
     } else {
         splice.replace(titles[*heading].begin, titles[*heading + old_count - 1].end, list);

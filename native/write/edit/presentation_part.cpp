@@ -18,7 +18,7 @@ std::optional<std::uint32_t> number(std::string_view text) {
 }
 
 // Where the end tag of a non-empty element starts.
-std::size_t end_tag_start(std::string_view xml, const ElementSpan& span) { return xml.rfind("</", span.end); }
+std::size_t end_tag_start(std::string_view xml, const ElementSpan& span) { return xml.rfind("</", span.end - 1); }
 
 bool self_closing(std::string_view xml, const ElementSpan& span) { return xml[span.end - 2] == '/'; }
 
@@ -142,9 +142,9 @@ std::string rewrite_presentation(std::string_view xml, const PresentationEdit& e
 
 std::vector<std::uint32_t> list_ids(std::string_view xml) {
     std::vector<std::uint32_t> ids;
-    for (const auto& path : {std::initializer_list<std::string_view>{"sldMasterIdLst", "sldMasterId"},
-                             std::initializer_list<std::string_view>{"sldIdLst", "sldId"},
-                             std::initializer_list<std::string_view>{"sldLayoutIdLst", "sldLayoutId"}}) {
+    for (const auto& path : {std::initializer_list<std::string_view>{"presentation", "sldMasterIdLst", "sldMasterId"},
+                             std::initializer_list<std::string_view>{"presentation", "sldIdLst", "sldId"},
+                             std::initializer_list<std::string_view>{"sldMaster", "sldLayoutIdLst", "sldLayoutId"}}) {
         for (const ElementSpan& entry : find_elements(xml, path)) {
             if (auto id = number(attribute_value(entry.attributes, "id"))) ids.push_back(*id);
         }
