@@ -94,6 +94,13 @@ SIGNATURES = [
     (lambda: Slide().table, "(rows, *, header=True, x=None, y=None, w=None, h=None)"),
     (lambda: Slide().picture, "(data, *, x=None, y=None, w=None, h=None, description=None)"),
     (lambda: Slide().block, "(block)"),
+    (lambda: Presentation.open, "(path=None, *, data=None)"),
+    (lambda: Presentation().layouts, "()"),
+    (lambda: Presentation().insert, "(index, slide)"),
+    (lambda: Presentation().remove, "(index)"),
+    (lambda: Presentation().move, "(from_index, to_index)"),
+    (lambda: Presentation().duplicate, "(index)"),
+    (lambda: Presentation().add_from, "(other, indexes=None)"),
     (lambda: Slide().columns, "(*columns)"),
     (lambda: Paragraph, "(text, *, level=0, bullet=False, align='left', bold=False, italic=False, size=None, "
                         "color=None, space_before=None, space_after=None, numbered=None)"),
@@ -124,6 +131,15 @@ DOCSTRINGS = [
     (Presentation.add, "Appends a slide."),
     (Presentation.save, "Writes the deck to `path`."),
     (Presentation.to_bytes, "The `.pptx` bytes."),
+    (Presentation.open, "Opens a deck or template (a path, data= or a binary file) for editing;\n"
+                        "its parts are carried over unchanged unless an edit changes them."),
+    (Presentation.layouts, "The names of the opened deck's slide layouts, masters in order."),
+    (Presentation.insert, "Inserts a slide before `index`."),
+    (Presentation.remove, "Removes a slide, with the parts only it used."),
+    (Presentation.move, "Moves a slide to `to_index`."),
+    (Presentation.duplicate, "Inserts a copy of a slide right after it."),
+    (Presentation.add_from, "Appends slides of another deck (a path, data or a Presentation),\n"
+                            "all of them or those at `indexes`, with everything they use."),
     (Slide, "One slide under construction."),
     (Slide.bullet, "Adds a bullet to the body placeholder; `text` is a string or a list\n"
                    "of strings and runs, `size` is in points."),
@@ -251,7 +267,9 @@ VALUE_ERRORS = [
      'unknown size "huge"; use widescreen, standard or (width, height) in inches'),
     (lambda: Presentation(size='a"b'),
      'unknown size "a\\"b"; use widescreen, standard or (width, height) in inches'),
-    (lambda: Slide(layout="grid"), 'unknown layout "grid"; use title, title_and_content, title_only or blank'),
+    # A layout name is checked against the deck the slide is added to.
+    (lambda: Presentation().add(Slide(layout="grid")),
+     'unknown layout "grid"; use title, title_and_content, title_only or blank'),
     (lambda: Theme().layout_background("Title", Background.solid("accent1")),
      'unknown layout "Title"; use title, title_and_content, title_only or blank'),
     (lambda: Theme().layout_background(None, Background.solid("accent1")), "layout is required"),

@@ -1,11 +1,12 @@
 # Builders of new decks.
 import os
-from collections.abc import Sequence
-from typing import Literal, TypeAlias
+from collections.abc import Iterable, Sequence
+from typing import BinaryIO, Literal, TypeAlias
 
 from typing_extensions import Self
 
 _Size: TypeAlias = Literal["widescreen", "16:9", "standard", "4:3"] | tuple[float, float] | list[float]
+_Data: TypeAlias = bytes | bytearray | memoryview | BinaryIO
 _Layout: TypeAlias = Literal["title", "title_and_content", "content", "title_only", "blank"]
 _Align: TypeAlias = Literal["left", "center", "right", "justify"]
 _Data: TypeAlias = bytes | bytearray | memoryview
@@ -30,6 +31,25 @@ class Presentation:
     ) -> None: ...
     def add(self, slide: Slide) -> Self:
         """Appends a slide."""
+    @classmethod
+    def open(cls, path: str | os.PathLike[str] | BinaryIO | None = None, *, data: _Data | None = None) -> Presentation:
+        """Opens a deck or template (a path, data= or a binary file) for editing;
+        its parts are carried over unchanged unless an edit changes them."""
+    def layouts(self) -> list[str]:
+        """The names of the opened deck's slide layouts, masters in order."""
+    def insert(self, index: int, slide: Slide) -> Self:
+        """Inserts a slide before `index`."""
+    def remove(self, index: int) -> Self:
+        """Removes a slide, with the parts only it used."""
+    def move(self, from_index: int, to_index: int) -> Self:
+        """Moves a slide to `to_index`."""
+    def duplicate(self, index: int) -> Self:
+        """Inserts a copy of a slide right after it."""
+    def add_from(
+        self, other: Presentation | str | os.PathLike[str] | BinaryIO | _Data, indexes: Iterable[int] | None = None
+    ) -> Self:
+        """Appends slides of another deck (a path, data or a Presentation),
+        all of them or those at `indexes`, with everything they use."""
     def save(self, path: str | os.PathLike[str]) -> None:
         """Writes the deck to `path`."""
     def to_bytes(self) -> bytes:
@@ -46,7 +66,7 @@ class Slide:
         title: str | None = None,
         *,
         subtitle: str | None = None,
-        layout: _Layout | None = None,
+        layout: _Layout | str | None = None,
         notes: str | None = None,
         hidden: bool = False,
         background: Background | None = None,

@@ -112,7 +112,7 @@ PyMethodDef presentation_methods[] = {
      "add_from($self, other, indexes=None)\n--\n\nAppends slides of another deck (a path, data or a Presentation),\n"
      "all of them or those at `indexes`, with everything they use."},
     {"save", keywords_method(presentation_save), METH_VARARGS | METH_KEYWORDS,
-     "save($self, path)\n--\n\nWrites the deck to `path`; a .potx path gives a template, .ppsx a slide show,\nand the .pptm, .potm and .ppsm forms keep macros."},
+     "save($self, path)\n--\n\nWrites the deck to `path`."},
     {"to_bytes", presentation_to_bytes, METH_NOARGS, "to_bytes($self)\n--\n\nThe `.pptx` bytes."},
     {},
 };
