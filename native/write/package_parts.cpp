@@ -153,7 +153,7 @@ Result<std::vector<PartOut>> build(const Presentation& deck, Flavor flavor, cons
     unsigned notes = 0;
     for (const Planned& each : *planned) notes |= each.notes.has_value();
     DeckContext context{deck, engine, *planned, Ctx{{}, 0, deck.theme.inverted}, notes};
-    if (fit) context.placeholders = {fit->body_index, fit->subtitle_index};
+    if (fit) context.placeholders = {fit->body_index, fit->subtitle_index, fit->centred_title};
 
     PartList list;
     list.add_xml("ppt/presentation.xml", flavor.main_content_type(), presentation_xml(context, *families));

@@ -14,11 +14,13 @@
 namespace velmora::write::parts {
 
 // Where the slides of a deck built for an opened deck's layout go: that
-// layout's rectangles, and the indexes of its body and subtitle placeholders.
+// layout's rectangles, the indexes of its body and subtitle placeholders,
+// and whether its title placeholder is a centred title.
 struct LayoutFit {
     Geometry geometry;
     std::uint32_t body_index = 1;
     std::uint32_t subtitle_index = 1;
+    bool centred_title = false;
 };
 
 // `flavor` gives the main part's content type; `fit`, when given, the

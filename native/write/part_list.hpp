@@ -2,6 +2,7 @@
 // overrides of the XML parts in the order they were added.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -38,10 +39,13 @@ struct DeckContext {
     Ctx ctx;
     // 1 when some planned slide has notes: the notes master exists.
     unsigned notes;
-    // The indexes of the body and the title layout's subtitle placeholders.
-    struct Indexes {
+    // The indexes of the body and the title layout's subtitle placeholders,
+    // and the type of the title's: set when the layout's title is centred,
+    // whatever the layout; by default only on the title layout.
+    struct Placeholders {
         std::uint32_t body = 1;
         std::uint32_t subtitle = 1;
+        std::optional<bool> centred_title;
     } placeholders{};
 };
 

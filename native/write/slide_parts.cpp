@@ -20,7 +20,8 @@ public:
                 planned_.layout == Layout::blank ? std::optional<Rect>(geometry.title) : std::nullopt;
             const std::optional<std::uint32_t> size =
                 planned_.title && planned_.title->shrunk ? std::optional(planned_.title->size) : std::nullopt;
-            out_ += placeholder_sp(next_id(), "Title 1", title_layout ? "<p:ph type=\"ctrTitle\"/>" : "<p:ph type=\"title\"/>",
+            const bool centred = deck_.placeholders.centred_title.value_or(title_layout);
+            out_ += placeholder_sp(next_id(), "Title 1", centred ? "<p:ph type=\"ctrTitle\"/>" : "<p:ph type=\"title\"/>",
                                    rect, "<a:bodyPr/><a:lstStyle/>", plain_paragraph(*slide_.title, size));
         }
         if (slide_.subtitle) {

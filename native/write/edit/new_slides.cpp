@@ -52,8 +52,10 @@ const Placeholder* find_kind(const std::vector<Placeholder>& placeholders, Place
 // What the layout engine plans a slide on this layout as.
 Layout kind_of(const LayoutInfo& layout) {
     const bool title = find(layout.placeholders, is_title) != nullptr;
-    if (layout.type == "title" || find_kind(layout.placeholders, PlaceholderKind::CtrTitle)) return Layout::title;
-    if (title && find(layout.placeholders, is_body)) return Layout::title_and_content;
+    const bool body = find(layout.placeholders, is_body) != nullptr;
+    if (layout.type == "title" || (title && !body && find_kind(layout.placeholders, PlaceholderKind::SubTitle)))
+        return Layout::title;
+    if (title && body) return Layout::title_and_content;
     if (title) return Layout::title_only;
     return Layout::blank;
 }
@@ -68,11 +70,16 @@ const LayoutInfo* of_kind(const Deck& deck, Layout kind) {
     return found == deck.layouts().end() ? nullptr : &*found;
 }
 
-// The layout for a kind: the usual type for it, else any layout planned as
-// it, else the first layout.
+// The layout for a kind: the usual type for it, else the usual name (drawn
+// layouts often have no type), else any layout planned as it, else the
+// first layout.
 const LayoutInfo* for_kind(const Deck& deck, Layout kind) {
     static constexpr std::array<std::string_view, 4> types = {"title", "obj", "titleOnly", "blank"};
-    if (const LayoutInfo* layout = of_type(deck, types[static_cast<std::size_t>(kind)])) return layout;
+    static constexpr std::array<std::string_view, 4> names = {"Title Slide", "Title and Content", "Title Only", "Blank"};
+    const auto which = static_cast<std::size_t>(kind);
+    if (const LayoutInfo* layout = of_type(deck, types[which])) return layout;
+    const auto named = std::ranges::find(deck.layouts(), names[which], &LayoutInfo::name);
+    if (named != deck.layouts().end()) return &*named;
     if (const LayoutInfo* layout = of_kind(deck, kind)) return layout;
     return deck.layouts().empty() ? nullptr : &deck.layouts().front();
 }
@@ -97,6 +104,7 @@ parts::LayoutFit fit_of(const Deck& deck, const LayoutInfo& layout) {
     if (auto rect = rect_of(deck, layout, title)) fit.geometry.title = fit.geometry.centred_title = *rect;
     if (auto rect = rect_of(deck, layout, body)) fit.geometry.body = fit.geometry.untitled_body = *rect;
     if (auto rect = rect_of(deck, layout, subtitle)) fit.geometry.subtitle = *rect;
+    if (title) fit.centred_title = title->kind == PlaceholderKind::CtrTitle;
     if (body) fit.body_index = body->index;
     if (subtitle) fit.subtitle_index = subtitle->index;
     return fit;

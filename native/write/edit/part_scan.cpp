@@ -40,7 +40,8 @@ void each_start(std::string_view xml, Visit&& visit) {
             if (!path.empty()) path.pop_back();
         } else if (event.kind == Event::Kind::start) {
             visit(reader, event, path);
-            if (!event.self_closing()) path.push_back(event.name.local());
+            // A self-closing element has its end event too.
+            path.push_back(event.name.local());
         }
     }
 }
