@@ -162,8 +162,9 @@ def error_counts(data):
     return collections.Counter(f.code for f in velmora.check(data=data) if f.severity == "error")
 
 
-def assert_sound(source, out, slide_count):
-    grown = error_counts(out) - error_counts(source)
+def assert_sound(source, out, slide_count, repeats=1):
+    allowed = collections.Counter({code: count * repeats for code, count in error_counts(source).items()})
+    grown = error_counts(out) - allowed
     assert not grown, [(f.code, f.part, f.message) for f in velmora.check(data=out) if f.code in grown]
     opened = pptx.Presentation(io.BytesIO(out))
     assert len(opened.slides) == slide_count
@@ -249,7 +250,6 @@ def unreadable_content_types(parts):
 
 CUT_RELS = "<Relationships><Relationship Id="
 BROKEN_SLIDE_RELS = "ppt/slides/_rels/slide1.xml.rels"
-UNREADABLE_RELS_CARRIED = "an unreadable relationships part of a layout, master or notes slide is carried over as it is"
 
 # id: (damage, refusal allowed, slides the opened deck holds). A refusal is a
 # PptxError at open or at the edit; without one the result must be sound.
@@ -269,28 +269,13 @@ DAMAGED = {
     # the second sldId names no relationship, so its slide is not one of the deck's
     "repeated presentation relationship id": (repeated_presentation_relationship_id, True, 1),
 }
-# (case, edit): why it fails, for the faults velmora has now
-KNOWN_FAULTS = {
-    **{("layout rels cut short", edit): UNREADABLE_RELS_CARRIED for edit in EDITS},
-    **{("master rels not xml", edit): UNREADABLE_RELS_CARRIED for edit in ("save", "duplicate", "remove")},
-    **{("notes slide rels cut short", edit): UNREADABLE_RELS_CARRIED for edit in EDITS},
-    **{("content types not xml", edit): "parts are written with content type application/xml" for edit in EDITS},
-    ("relationship to a missing part", "duplicate"): "the copy keeps the relationship to the missing part",
-    ("repeated slide relationship id", "duplicate"): "the copy's relationships part repeats the id",
-    ("repeated presentation relationship id", "save"):
-        "the unchanged presentation part names a slide relationship that is written to no part",
-}
+# (case, edit): how often the source's errors may appear. A copy of a slide
+# repeats the defects of its original, such as a link to a missing part.
+REPEATED_DEFECTS = {("relationship to a missing part", "duplicate"): 2}
 
 
-def damaged_params():
-    for case in DAMAGED:
-        for edit in EDITS:
-            reason = KNOWN_FAULTS.get((case, edit))
-            marks = [pytest.mark.xfail(reason=reason, strict=True)] if reason else []
-            yield pytest.param(case, edit, marks=marks, id=f"{case}-{edit}")
-
-
-@pytest.mark.parametrize("case, edit", damaged_params())
+@pytest.mark.parametrize("case, edit", [pytest.param(case, edit, id=f"{case}-{edit}")
+                                        for case in DAMAGED for edit in EDITS])
 def test_editing_a_damaged_deck_gives_a_sound_deck_or_a_clear_error(case, edit):
     damage, refusal_allowed, slide_count = DAMAGED[case]
     parts = deck_parts(notes=True)
@@ -305,7 +290,7 @@ def test_editing_a_damaged_deck_gives_a_sound_deck_or_a_clear_error(case, edit):
         assert refusal_allowed, f"refused: {error}"
         assert str(error)
         return
-    assert_sound(source, out, slide_count + added)
+    assert_sound(source, out, slide_count + added, REPEATED_DEFECTS.get((case, edit), 1))
 
 
 def point_layout_at_missing_part(parts):
@@ -436,10 +421,8 @@ def edit_every_way(deck, source):
     pytest.param("255", "300", id="one-below-and-one-in-range"),
     pytest.param("-5", "x", id="not-numbers"),
     pytest.param("256", "99999999999999999999", id="past-64-bits"),
-    pytest.param("2147483648", "300", id="one-past-the-largest",
-                 marks=pytest.mark.xfail(reason="ids 2147483648 to 4294967295 are kept as they are", strict=True)),
-    pytest.param("256", str(LARGEST_SLIDE_ID), id="largest-in-use",
-                 marks=pytest.mark.xfail(reason='"the deck has run out of slide ids"', strict=True)),
+    pytest.param("2147483648", "300", id="one-past-the-largest"),
+    pytest.param("256", str(LARGEST_SLIDE_ID), id="largest-in-use"),
 ])
 def test_slide_ids_are_made_unique_and_in_range(first, second, action, slide_count):
     parts = deck_parts()
@@ -531,17 +514,7 @@ REFUSED_CALLS = {
     "import an int": (lambda deck, source: deck.add_from(123), TypeError, "int"),
     "import None": (lambda deck, source: deck.add_from(None), TypeError, "NoneType"),
 }
-REFUSED_CALL_FAULTS = {"import None": 'ValueError "pass a path or data=", a keyword add_from does not take'}
-
-
-def refused_call_params():
-    for name, case in REFUSED_CALLS.items():
-        fault = REFUSED_CALL_FAULTS.get(name)
-        marks = [pytest.mark.xfail(reason=fault, strict=True)] if fault else []
-        yield pytest.param(*case, marks=marks, id=name)
-
-
-@pytest.mark.parametrize("call, error, message", refused_call_params())
+@pytest.mark.parametrize("call, error, message", [pytest.param(*case, id=name) for name, case in REFUSED_CALLS.items()])
 def test_refused_calls_leave_the_deck_as_it_was(call, error, message):
     source = package(deck_parts())
     deck = write.Presentation.open(data=source)

@@ -179,10 +179,14 @@ PyObject* presentation_add_from(PyObject* self, PyObject* args, PyObject* kwargs
     std::optional<Presentation> source;
     if (PresentationClass::is_instance(other)) {
         source = PresentationClass::copy_of(other);
-    } else if (PyBytes_Check(other) || PyByteArray_Check(other) || PyMemoryView_Check(other)) {
+    } else if (PyObject_CheckBuffer(other) || PyObject_HasAttrString(other, "read")) {
         source = open_deck(nullptr, other);
-    } else {
+    } else if (PyUnicode_Check(other) || PyObject_HasAttrString(other, "__fspath__")) {
         source = open_deck(other, nullptr);
+    } else {
+        PyErr_Format(PyExc_TypeError,
+                     "other must be a write.Presentation, a path, bytes or a binary file, not %.200s",
+                     Py_TYPE(other)->tp_name);
     }
     if (!source) return nullptr;
     std::vector<std::size_t> chosen;

@@ -25,6 +25,9 @@ namespace {
 
 std::string lower(std::string_view name) { return core::opc::ascii_lowercase(name); }
 
+// Slide ids run from 256 to 2147483647.
+bool valid_slide_id(std::uint32_t id) { return id >= 256 && id < 2147483648u; }
+
 std::string_view text_of(const SharedBytes& bytes) {
     const auto view = bytes.bytes();
     return {reinterpret_cast<const char*>(view.data()), view.size()};
@@ -77,7 +80,14 @@ public:
         : deck_(deck), base_(base), base_source_(*base.source()), flavor_(flavor) {}
 
     Result<std::vector<PartOut>> run() {
-        for (const SourcePart& part : base_source_.parts()) names_.take(part.name);
+        // Names the deck's parts have, and names its links lead to without
+        // a part there, are not given to new parts.
+        for (const SourcePart& part : base_source_.parts()) {
+            names_.take(part.name);
+            for (const Relation& relation : part.rels) {
+                if (!relation.external) names_.take(relation.target);
+            }
+        }
         const std::vector<const SourcePart*> shared = shared_parts();
         for (const SourcePart* part : shared) add(part->name, *part);
         // The opened deck's slides keep their names in their first places,
@@ -203,33 +213,43 @@ private:
     // The relationships of a part brought over, their targets mapped to the output.
     void process(const SourcePart& part, std::size_t index, Scope& scope) {
         std::vector<OutRel> rels;
-        bool same = true;
-        const bool own = scope.source == &base_source_;
+        std::unordered_set<std::string> ids;
+        // A part that keeps its name keeps what it had, and a copy within
+        // the deck keeps links to parts the deck lacks as its original has
+        // them; an imported part loses them, as their names may be taken
+        // here. Copies lose relationships whose ids repeat.
+        const bool imported = scope.source != &base_source_;
+        const bool renamed = imported || out_[index].name != part.name;
+        bool same = part.rels_readable;
         for (const Relation& relation : part.rels) {
             OutRel rel{relation.id, relation.type, relation.target, relation.external};
-            if (!relation.external && !map_target(part, relation, scope, rel)) {
-                // A target the source lacks: the opened deck keeps what it
-                // had; an imported part loses the broken link.
-                if (!own) {
-                    same = false;
-                    continue;
-                }
+            const bool found = relation.external || map_target(part, relation, scope, rel);
+            if ((!found && imported) || (!ids.insert(relation.id).second && renamed)) {
+                same = false;
+                continue;
             }
             same = same && rel.target == relation.target && rel.external == relation.external;
             rels.push_back(std::move(rel));
         }
-        // A slide without any layout relationship is given one.
-        if (!scope.layout_out.empty() && lower(part.name) == lower(scope.slide_part) &&
-            std::ranges::none_of(rels, [](const OutRel& rel) { return type_name(rel.type) == "slideLayout"; })) {
-            std::unordered_set<std::string> ids;
-            for (const OutRel& rel : rels) ids.insert(rel.id);
+        // Links a part cannot do without, when its relationships lack them.
+        const auto require = [&](std::string_view type, const std::string& target) {
+            if (target.empty() || std::ranges::any_of(rels, [&](const OutRel& rel) { return type_name(rel.type) == type; }))
+                return;
             unsigned long long number = 1;
             while (ids.contains("rId" + std::to_string(number))) ++number;
-            rels.push_back({"rId" + std::to_string(number), xml::rel_type("slideLayout"), scope.layout_out, false});
+            ids.insert("rId" + std::to_string(number));
+            rels.push_back({"rId" + std::to_string(number), xml::rel_type(type), target, false});
             same = false;
+        };
+        if (lower(part.name) == lower(scope.slide_part)) require("slideLayout", scope.layout_out);
+        if (has_type(part.content_type, "notesSlide")) {
+            require("notesMaster", notes_master_.value_or(""));
+            require("slide", scope.slide_out);
         }
+        if (const LayoutInfo* layout = scope.source == &base_source_ ? base_.layout(part.name) : nullptr)
+            require("slideMaster", layout->master);
         OutPart& out = out_[index];
-        same = same && out.name == part.name && rels.size() == part.rels.size();
+        same = same && !renamed && rels.size() == part.rels.size();
         out.rels = std::move(rels);
         if (same) out.carried_rels = part.rels_bytes;
     }
@@ -337,7 +357,7 @@ private:
         pending_.push_back({&part, index, &scope});
         drain();
         OutSlide slide{name, 0, {}, origin};
-        if (origin && *origin >= 256 && used_slide_ids_.insert(*origin).second) slide.id = *origin;
+        if (origin && valid_slide_id(*origin) && used_slide_ids_.insert(*origin).second) slide.id = *origin;
         if (origin) {
             const auto info = std::ranges::find(base_.slides(), part.name, &SlideInfo::part);
             if (info != base_.slides().end() && !info->rel_id.empty()) slide.rel_id = info->rel_id;
@@ -392,7 +412,9 @@ private:
     }
 
     bool unchanged_slide_list() const {
-        if (slides_.size() != base_.slides().size() || !new_masters_.empty() || notes_master_added_) return false;
+        if (slides_.size() != base_.slides().size() || !new_masters_.empty() || notes_master_added_ ||
+            !base_.slide_list_sound())
+            return false;
         for (std::size_t i = 0; i < slides_.size(); ++i) {
             if (slides_[i].name != base_.slides()[i].part || !slides_[i].origin || slides_[i].id != *slides_[i].origin)
                 return false;
@@ -408,14 +430,15 @@ private:
 
         std::unordered_set<std::string> used_ids;
         for (const Relation& relation : main->rels) used_ids.insert(relation.id);
+        // New slides take the lowest ids no slide of the opened deck had.
+        std::unordered_set<std::uint32_t> taken_ids = used_slide_ids_;
+        for (const SlideInfo& info : base_.slides()) {
+            if (info.id) taken_ids.insert(*info.id);
+        }
         std::uint32_t next_id = 256;
         std::uint32_t next_master = 2147483648u;
         for (std::uint32_t id : list_ids(text_of(main->bytes))) {
-            if (id < 2147483648u) next_id = std::max(next_id, id + 1);
-            else next_master = std::max(next_master, id + 1);
-        }
-        for (const SlideInfo& info : base_.slides()) {
-            if (info.id && *info.id < 2147483648u) next_id = std::max(next_id, *info.id + 1);
+            if (id >= 2147483648u) next_master = std::max(next_master, id + 1);
         }
         for (const MasterInfo& master : base_.masters()) {
             for (std::uint32_t id : list_ids(text_of(base_source_.find(master.part)->bytes)))
@@ -441,14 +464,17 @@ private:
             rels.push_back({*edit.new_notes_master, relationship_type(*main, "notesMaster"), *notes_master_, false});
         }
         for (OutSlide& slide : slides_) {
-            if (slide.id == 0) slide.id = next_id++;
+            while (slide.id == 0 && valid_slide_id(next_id)) {
+                if (taken_ids.insert(next_id).second) slide.id = next_id;
+                ++next_id;
+            }
+            if (slide.id == 0) return fail(Error::invalid("the deck has run out of slide ids"));
             // Ids of slides that were removed stay unused: custom shows may name them.
             if (slide.rel_id.empty()) slide.rel_id = fresh_rel_id(used_ids);
             rels.push_back({slide.rel_id, relationship_type(*main, "slide"), slide.name, false});
             edit.slides.push_back({slide.id, slide.rel_id});
             edit.origins.push_back(slide.origin);
         }
-        if (next_id >= 2147483648u) return fail(Error::invalid("the deck has run out of slide ids"));
         const std::size_t rel_count = rels.size();
         write_authors(*main, rels, used_ids);
         const bool same_list = unchanged_slide_list() && rels.size() == rel_count;
@@ -456,7 +482,10 @@ private:
         out.content_type = std::string(flavor_.main_content_type());
         if (!same_list) out.bytes = bytes_of(rewrite_presentation(text_of(main->bytes), edit));
         out.rels = std::move(rels);
-        if (same_list && !dropped_macros_) out.carried_rels = main->rels_bytes;
+        const bool targets_kept = std::ranges::all_of(main->rels, [&](const Relation& relation) {
+            return relation.external || !base_source_.find(relation.target) || out_index_.contains(lower(relation.target));
+        });
+        if (same_list && !dropped_macros_ && main->rels_readable && targets_kept) out.carried_rels = main->rels_bytes;
         return {};
     }
 

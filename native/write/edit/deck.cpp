@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/document/document.hpp"
+#include "core/opc/package.hpp"
 #include "core/pptx/slide.hpp"
 #include "write/edit/part_scan.hpp"
 
@@ -87,6 +88,10 @@ Result<std::shared_ptr<const Deck>> Deck::open(core::SourcePtr bytes) {
     if (!document) return fail(Error::invalid(document.error().to_string()));
     if (document->is_legacy())
         return fail(Error::invalid("a legacy .ppt deck cannot be edited; save it as .pptx first"));
+    const core::PackageDefects& defects = document->package()->defects();
+    const core::ParsedContentTypes& types = document->package()->content_types();
+    if (defects.content_types_missing || types.parse_error || types.read_error)
+        return fail(Error::invalid("the deck's content types stream is missing or unreadable, so its parts' types are unknown"));
     auto source = Source::from_package(*document->package());
     if (!source) return std::unexpected(std::move(source.error()));
 
@@ -94,6 +99,8 @@ Result<std::shared_ptr<const Deck>> Deck::open(core::SourcePtr bytes) {
     deck->source_ = std::move(*source);
     deck->main_ = document->presentation_part();
     for (const core::SlideRef& ref : document->slide_refs()) deck->slides_.push_back({ref.part, ref.rel_id, ref.id});
+    deck->slide_list_sound_ =
+        document->defects().unresolved_slides.empty() && !document->defects().slides_recovered_from_rels;
     const core::Presentation& presentation = document->presentation();
     if (presentation.slide_size) deck->size_ = {presentation.slide_size->cx, presentation.slide_size->cy};
 
@@ -109,6 +116,8 @@ Result<std::shared_ptr<const Deck>> Deck::open(core::SourcePtr bytes) {
         const Relation* link = relation(*main, entry.rel_id);
         const SourcePart* master = link ? parts.find(link->target) : nullptr;
         if (!master || deck->master(master->name)) continue;
+        if (!master->rels_readable)
+            return fail(Error::invalid("the relationships of the slide master " + master->name + " are unreadable"));
         const MasterFacts facts = scan_master(text_of(*master));
         deck->masters_.push_back({master->name, parse_placeholders(*master).placeholders});
         std::vector<std::string> layout_parts;

@@ -61,6 +61,8 @@ public:
     const LayoutInfo* layout(std::string_view part) const;
     const MasterInfo* master(std::string_view part) const;
     const std::optional<std::string>& notes_master() const { return notes_master_; }
+    // Whether every entry of the presentation's slide list names a slide.
+    bool slide_list_sound() const { return slide_list_sound_; }
     SlideSize size() const { return size_; }
     const Theme& theme() const { return theme_; }
 
@@ -73,6 +75,7 @@ private:
     std::vector<MasterInfo> masters_;
     std::vector<LayoutInfo> layouts_;
     std::optional<std::string> notes_master_;
+    bool slide_list_sound_ = true;
     SlideSize size_{9144000, 6858000};
     Theme theme_;
 };

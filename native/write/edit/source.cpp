@@ -56,8 +56,9 @@ Result<std::shared_ptr<const Source>> Source::from_package(core::Package& packag
         core::Bytes stored;
         if (auto read = package.read_part_bytes(rels_name, stored); !read) return fail(read_error(read.error()));
         part.rels_bytes = SharedBytes(std::move(stored));
-        // Unreadable relationships are carried as they are, but followed nowhere.
-        if (auto rels = package.rels(part.name)) part.rels = relations_of(**rels);
+        auto rels = package.rels(part.name);
+        if (rels) part.rels = relations_of(**rels);
+        part.rels_readable = rels.has_value();
         return {};
     };
     source->package_.name = "/";

@@ -40,6 +40,8 @@ struct SourcePart {
     std::vector<Relation> rels;
     // The relationships part as stored; empty when the part has none.
     SharedBytes rels_bytes;
+    // False when that part could not be read as relationships.
+    bool rels_readable = true;
 };
 
 class Source {
