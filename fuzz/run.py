@@ -52,6 +52,7 @@ HARNESSES = {
     "fuzz_font": (["font"], None, 65_536),
     "fuzz_lzcomp": (["font"], None, 65_536),
     "fuzz_markdown_import": (["markdown"], None, 65_536),
+    "fuzz_edit": (["package", "document", "sample"], "fuzz_package.dict", 200_000),
 }
 
 

@@ -58,7 +58,9 @@ std::string relationship_type(const SourcePart& part, std::string_view name) {
 
 // What one slide brings with it, and the names its parts took.
 struct Scope {
-    const Source* source = nullptr;
+    explicit Scope(const Source* from, std::string slide = {}) : source(from), slide_part(std::move(slide)) {}
+
+    const Source* source;
     std::string slide_part;  // in its source
     std::string slide_out;
     std::string layout_out;
