@@ -6,7 +6,6 @@ from typing import BinaryIO, Literal, TypeAlias
 from typing_extensions import Self
 
 _Size: TypeAlias = Literal["widescreen", "16:9", "standard", "4:3"] | tuple[float, float] | list[float]
-_Data: TypeAlias = bytes | bytearray | memoryview | BinaryIO
 _Layout: TypeAlias = Literal["title", "title_and_content", "content", "title_only", "blank"]
 _Align: TypeAlias = Literal["left", "center", "right", "justify"]
 _Data: TypeAlias = bytes | bytearray | memoryview
@@ -32,7 +31,7 @@ class Presentation:
     def add(self, slide: Slide) -> Self:
         """Appends a slide."""
     @classmethod
-    def open(cls, path: str | os.PathLike[str] | BinaryIO | None = None, *, data: _Data | None = None) -> Presentation:
+    def open(cls, path: str | os.PathLike[str] | BinaryIO | None = None, *, data: _Data | BinaryIO | None = None) -> Presentation:
         """Opens a deck or template (a path, data= or a binary file) for editing;
         its parts are carried over unchanged unless an edit changes them."""
     def layouts(self) -> list[str]:
@@ -46,7 +45,7 @@ class Presentation:
     def duplicate(self, index: int) -> Self:
         """Inserts a copy of a slide right after it."""
     def add_from(
-        self, other: Presentation | str | os.PathLike[str] | BinaryIO | _Data, indexes: Iterable[int] | None = None
+        self, other: Presentation | str | os.PathLike[str] | _Data | BinaryIO, indexes: Iterable[int] | None = None
     ) -> Self:
         """Appends slides of another deck (a path, data or a Presentation),
         all of them or those at `indexes`, with everything they use."""
