@@ -48,7 +48,7 @@ bool is_deck_level(std::string_view content_type) {
            content_type.ends_with(".theme+xml");
 }
 
-// The relationship type the deck itself uses for `name`, strict or transitional alike.
+// The relationship type the deck itself uses for `name`, strict or transitional.
 std::string relationship_type(const SourcePart& part, std::string_view name) {
     for (const Relation& relation : part.rels) {
         if (type_name(relation.type) == name) return relation.type;

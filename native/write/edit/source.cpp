@@ -29,8 +29,19 @@ Error read_error(const core::Error& error) { return Error::invalid(error.to_stri
 }  // namespace
 
 std::string_view type_name(std::string_view type) {
-    const std::size_t slash = type.rfind('/');
-    return slash == std::string_view::npos ? type : type.substr(slash + 1);
+    // The namespaces of the relationship types an editor follows: ECMA-376
+    // transitional and strict, the package's own and Office's.
+    static constexpr std::string_view namespaces[] = {
+        "http://schemas.openxmlformats.org/officeDocument/2006/relationships/",
+        "http://purl.oclc.org/ooxml/officeDocument/relationships/",
+        "http://schemas.openxmlformats.org/package/2006/relationships/metadata/",
+        "http://schemas.microsoft.com/office/2006/relationships/",
+    };
+    for (std::string_view prefix : namespaces) {
+        if (type.starts_with(prefix) && type.find('/', prefix.size()) == std::string_view::npos)
+            return type.substr(prefix.size());
+    }
+    return type;
 }
 
 bool is_media_type(std::string_view content_type) {

@@ -71,8 +71,9 @@ private:
     std::unordered_map<std::string, std::size_t> by_name_;  // lowercased
 };
 
-// The last segment of a relationship type URI ("slideLayout"), so that
-// transitional and strict types compare alike.
+// The last segment of a relationship type URI in a namespace the editor
+// knows ("slideLayout"), so that transitional and strict types compare
+// alike; any other type as it is.
 std::string_view type_name(std::string_view type);
 
 bool is_media_type(std::string_view content_type);
