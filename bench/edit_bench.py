@@ -14,31 +14,17 @@ duplicated deck is checked once, after it.
 """
 
 import io
-import struct
 import sys
-import time
-import zlib
 
 from pptx import Presentation
 from pptx.util import Inches
 
 from velmora import write
+from write_bench import best_seconds, png
 
 SLIDES = 200
 BULLETS = 4
 PICTURE_BOX = (6.5, 1.8, 3.0, 2.25)  # x, y, w, h in inches
-
-
-def png(width=96, height=72):
-    """A small RGB gradient as PNG bytes."""
-    def chunk(kind, data):
-        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
-
-    rows = b"".join(
-        b"\x00" + bytes(value for x in range(width) for value in (x * 255 // width, y * 255 // height, 128))
-        for y in range(height))
-    header = struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)
-    return b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b"")
 
 
 def source_deck():
@@ -75,15 +61,6 @@ def python_pptx_open_save(data):
     out = io.BytesIO()
     Presentation(io.BytesIO(data)).save(out)
     return out.getvalue()
-
-
-def best_seconds(edit, data, rounds):
-    best, result = float("inf"), b""
-    for _ in range(rounds):
-        start = time.perf_counter()
-        result = edit(data)
-        best = min(best, time.perf_counter() - start)
-    return best, result
 
 
 def check_duplicated(data):

@@ -69,8 +69,7 @@ std::optional<Presentation> open_deck(PyObject* path, PyObject* data) {
     return opened_presentation(std::move(*deck));
 }
 
-}  // namespace
-
+// Whether a layout the slide names is one `deck` has; false with ValueError set.
 bool accept_slide(const Presentation& deck, const Slide& slide) {
     if (!slide.layout_name) return true;
     if (!deck.opened) {
@@ -85,6 +84,18 @@ bool accept_slide(const Presentation& deck, const Slide& slide) {
     if (layout) return true;
     PyErr_SetString(PyExc_ValueError, layout.error().to_string().c_str());
     return false;
+}
+
+}  // namespace
+
+std::optional<Slide> slide_for(const Presentation& deck, PyObject* object) {
+    if (!SlideClass::is_instance(object)) {
+        PyErr_Format(PyExc_TypeError, "slide must be a write.Slide, not %.200s", Py_TYPE(object)->tp_name);
+        return std::nullopt;
+    }
+    auto slide = SlideClass::copy_of(object);
+    if (!slide || !accept_slide(deck, *slide)) return std::nullopt;
+    return slide;
 }
 
 PyObject* presentation_open(PyObject*, PyObject* args, PyObject* kwargs) {
@@ -115,13 +126,9 @@ PyObject* presentation_insert(PyObject* self, PyObject* args, PyObject* kwargs) 
         PyObject *index = nullptr, *slide_object = nullptr;
         if (!PyArg_ParseTupleAndKeywords(args, kwargs, "OO:insert", const_cast<char**>(keywords), &index, &slide_object))
             return false;
-        if (!SlideClass::is_instance(slide_object)) {
-            PyErr_Format(PyExc_TypeError, "slide must be a write.Slide, not %.200s", Py_TYPE(slide_object)->tp_name);
-            return false;
-        }
         const auto at = position(index, deck.slides.size(), true);
-        auto slide = at ? SlideClass::copy_of(slide_object) : std::nullopt;
-        if (!slide || !accept_slide(deck, *slide)) return false;
+        auto slide = at ? slide_for(deck, slide_object) : std::nullopt;
+        if (!slide) return false;
         deck.slides.insert(deck.slides.begin() + static_cast<std::ptrdiff_t>(*at), std::move(*slide));
         return true;
     });

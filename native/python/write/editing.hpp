@@ -5,6 +5,8 @@
 #define PY_SSIZE_T_CLEAN
 #include <Python.h>
 
+#include <optional>
+
 #include "write/model.hpp"
 
 namespace velmora::py::writing {
@@ -17,8 +19,9 @@ PyObject* presentation_move(PyObject* self, PyObject* args, PyObject* kwargs);
 PyObject* presentation_duplicate(PyObject* self, PyObject* args, PyObject* kwargs);
 PyObject* presentation_add_from(PyObject* self, PyObject* args, PyObject* kwargs);
 
-// Makes a slide ready for `deck`: a layout it names must be one the deck
-// has; false with ValueError set.
-bool accept_slide(const write::Presentation& deck, const write::Slide& slide);
+// A copy of the write.Slide `object` for adding to `deck`: a layout it
+// names must be one the deck has. Nothing, with TypeError or ValueError set,
+// otherwise.
+std::optional<write::Slide> slide_for(const write::Presentation& deck, PyObject* object);
 
 }  // namespace velmora::py::writing

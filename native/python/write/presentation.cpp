@@ -54,12 +54,8 @@ PyObject* presentation_add(PyObject* self, PyObject* args, PyObject* kwargs) {
         PyObject* slide_object = nullptr;
         if (!PyArg_ParseTupleAndKeywords(args, kwargs, "O:add", const_cast<char**>(keywords), &slide_object))
             return false;
-        if (!SlideClass::is_instance(slide_object)) {
-            PyErr_Format(PyExc_TypeError, "slide must be a write.Slide, not %.200s", Py_TYPE(slide_object)->tp_name);
-            return false;
-        }
-        auto slide = SlideClass::copy_of(slide_object);
-        if (!slide || !accept_slide(deck, *slide)) return false;
+        auto slide = slide_for(deck, slide_object);
+        if (!slide) return false;
         deck.slides.push_back(std::move(*slide));
         return true;
     });
