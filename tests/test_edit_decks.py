@@ -452,7 +452,8 @@ def test_a_new_deck_takes_every_slide_of_another(name):
 @pytest.mark.parametrize("name, index", [
     ("poi/45545_Comment.pptx", 1), ("pypptx/sld-notes.pptx", 0), ("pypptx/shp-picture.pptx", 1),
     ("pypptx/cht-chart-props.pptx", 0), ("poi/bar-chart.pptx", 0), ("poi/SmartArt.pptx", 0),
-    ("poi/EmbeddedVideo.pptx", 0), ("pypptx/prs-notes.pptx", 0), ("built:velmora", 1)])
+    ("poi/EmbeddedVideo.pptx", 0), ("pypptx/prs-notes.pptx", 0), ("pypptx/shp-access-ole-object.pptx", 0),
+    ("built:velmora", 1)])
 def test_a_duplicate_copies_its_parts_but_shares_media(name, index):
     source = source_bytes(name)
     result = write.Presentation.open(data=source).duplicate(index).to_bytes()
@@ -475,6 +476,93 @@ def test_removing_a_slide_drops_only_the_parts_it_alone_used(name, index):
     dropped = parts_only_used_by(source, slide_part)
     result = write.Presentation.open(data=source).remove(index).to_bytes()
     assert sorted(part_bytes(result)) == sorted(set(part_bytes(source)) - dropped)
+
+
+# --- New slides measured as their layout sets them -------------------------------------------------
+
+def with_layout_text_size(placeholder, hundredths):
+    """python-pptx's default deck, one placeholder of its Title and Content
+    layout (found by its `p:ph` attribute) set in one size."""
+    buffer = io.BytesIO()
+    pptx.Presentation().save(buffer)
+    with open_zip(buffer.getvalue()) as archive:
+        parts = {item: archive.read(item) for item in archive.namelist()}
+    name = "ppt/slideLayouts/slideLayout2.xml"
+    layout = parts[name].decode()
+    at = layout.index(placeholder)
+    style = f'<a:lstStyle><a:lvl1pPr><a:defRPr sz="{hundredths}"/></a:lvl1pPr></a:lstStyle>'
+    parts[name] = (layout[:at] + layout[at:].replace("<a:lstStyle/>", style, 1)).encode()
+    out = io.BytesIO()
+    with zipfile.ZipFile(out, "w") as archive:
+        for item, data in parts.items():
+            archive.writestr(item, data)
+    return out.getvalue()
+
+
+@pytest.mark.parametrize("hundredths, shrunk", [(1400, False), (6000, True)])
+def test_new_titles_are_measured_in_their_layouts_text_size(hundredths, shrunk):
+    deck = write.Presentation.open(data=with_layout_text_size('type="title"', hundredths))
+    deck.add(write.Slide("A title long enough to need two lines at large sizes", layout="Title and Content"))
+    with open_zip(deck.to_bytes()) as archive:
+        title = re.search(r"<p:sp>.*?</p:sp>", archive.read("ppt/slides/slide1.xml").decode())[0]
+    # A title too long for its layout's size is written smaller; one that fits keeps the layout's.
+    assert ("sz=" in title) == shrunk, title
+
+
+# --- Comment authors ----------------------------------------------------------------------------
+
+THREADED_NS = "http://schemas.microsoft.com/office/powerpoint/2018/8/main"
+THREADED_REL = "http://schemas.microsoft.com/office/2018/10/relationships/"
+
+
+def with_threaded_comment(author_id, name, text):
+    """A written deck of one slide holding a threaded comment by one author."""
+    with open_zip(write.Presentation().add(write.Slide(text)).to_bytes()) as archive:
+        parts = {item: archive.read(item) for item in archive.namelist()}
+
+    def add_relationship(rels, kind, target):
+        entry = f'<Relationship Id="rId90" Type="{THREADED_REL}{kind}" Target="{target}"/>'
+        return rels.replace(b"</Relationships>", entry.encode() + b"</Relationships>")
+
+    parts["ppt/authors.xml"] = (f'<p188:authorLst xmlns:p188="{THREADED_NS}"><p188:author id="{author_id}" '
+                                f'name="{name}" initials="{name[0]}" userId="{name}" providerId="None"/>'
+                                "</p188:authorLst>").encode()
+    parts["ppt/comments/modernComment_1.xml"] = (
+        f'<p188:cmLst xmlns:p188="{THREADED_NS}" xmlns:a="http://schemas.openxmlformats.org/drawingml/2006/main">'
+        f'<p188:cm id="{{{author_id[1:-1]}-C}}" authorId="{author_id}" created="2026-01-01T00:00:00.000">'
+        f"<p188:txBody><a:bodyPr/><a:p><a:r><a:t>{text}</a:t></a:r></a:p></p188:txBody></p188:cm></p188:cmLst>"
+    ).encode()
+    parts["ppt/_rels/presentation.xml.rels"] = add_relationship(
+        parts["ppt/_rels/presentation.xml.rels"], "authors", "authors.xml")
+    parts["ppt/slides/_rels/slide1.xml.rels"] = add_relationship(
+        parts["ppt/slides/_rels/slide1.xml.rels"], "comments", "../comments/modernComment_1.xml")
+    parts["[Content_Types].xml"] = parts["[Content_Types].xml"].replace(b"</Types>", (
+        '<Override PartName="/ppt/authors.xml" ContentType="application/vnd.ms-powerpoint.authors+xml"/>'
+        '<Override PartName="/ppt/comments/modernComment_1.xml" '
+        'ContentType="application/vnd.ms-powerpoint.comments+xml"/></Types>').encode())
+    out = io.BytesIO()
+    with zipfile.ZipFile(out, "w") as archive:
+        for item, data in parts.items():
+            archive.writestr(item, data)
+    return out.getvalue()
+
+
+@pytest.mark.parametrize("start", [
+    pytest.param(lambda: write.Presentation.open(data=with_threaded_comment("{A}", "Ann", "first")), id="own-list"),
+    pytest.param(write.Presentation, id="no-list"),
+])
+def test_threaded_comment_authors_are_merged_by_id(start):
+    deck = start()
+    for author_id, name, text in [("{B}", "Bob", "second"), ("{A}", "Ann", "third"), ("{B}", "Bob", "fourth")]:
+        deck.add_from(with_threaded_comment(author_id, name, text))
+    data = deck.to_bytes()
+    with open_zip(data) as archive:
+        authors = archive.read("ppt/authors.xml").decode()
+    assert sorted(re.findall(r'author id="([^"]+)"', authors)) == ["{A}", "{B}"]
+    commented = [(comment.author, comment.text) for slide in velmora.Document(data=data).slides()
+                 for comment in slide.comments()]
+    assert commented[-3:] == [("Bob", "second"), ("Ann", "third"), ("Bob", "fourth")]
+    assert not new_errors(data, with_threaded_comment("{A}", "Ann", "first"))
 
 
 # --- Flavors, macros and saving over the source --------------------------------------------------

@@ -122,6 +122,19 @@ TEST(PresentationPart, AnEmptyDeckLosesItsSlideListAndAListIsAddedWhereThereWasN
               std::string::npos);
 }
 
+TEST(PresentationPart, CustomShowsLoseSlidesThatAreGone) {
+    const std::string shows =
+        "<p:presentation xmlns:p=\"p\" xmlns:r=\"r\"><p:sldMasterIdLst><p:sldMasterId id=\"2147483648\" "
+        "r:id=\"rId1\"/></p:sldMasterIdLst><p:sldIdLst><p:sldId id=\"256\" r:id=\"rId2\"/></p:sldIdLst>"
+        "<p:custShowLst><p:custShow name=\"Short\" id=\"0\"><p:sldLst><p:sld r:id=\"rId3\"/><p:sld r:id=\"rId2\"/>"
+        "<p:sld r:id=\"rId3\"/></p:sldLst></p:custShow></p:custShowLst></p:presentation>";
+    PresentationEdit edit;
+    edit.slides = {{256, "rId2"}};
+    edit.origins = {256u};
+    edit.gone_slides = {"rId3"};
+    EXPECT_NE(rewrite_presentation(shows, edit).find("<p:sldLst><p:sld r:id=\"rId2\"/></p:sldLst>"), std::string::npos);
+}
+
 TEST(PresentationPart, ImportedMastersGetFreshLayoutIds) {
     const std::string master =
         "<p:sldMaster xmlns:p=\"p\"><p:sldLayoutIdLst><p:sldLayoutId id=\"2147483649\" r:id=\"rId1\"/><p:sldLayoutId "
@@ -177,6 +190,20 @@ TEST(CommentAuthors, CommentsTakeTheirAuthorsByNameWithFreshNumbers) {
                                "<p:cmAuthor id=\"1\" name=\"Bob\" initials=\"B\" lastIdx=\"1\" clrIdx=\"1\"/>",
                                "<p:cmAuthor id=\"2\" name=\"Unknown\" initials=\"U\" lastIdx=\"1\" clrIdx=\"2\"/>"})
         EXPECT_NE(list.find(author), std::string::npos) << author << "\n" << list;
+}
+
+TEST(ThreadedAuthors, AuthorsOfAnotherDeckAreAddedUnlessTheirIdIsListed) {
+    ThreadedAuthors ours("<p188:authorLst xmlns:p188=\"t\"><p188:author id=\"{A}\" name=\"Ann\"/></p188:authorLst>");
+    EXPECT_FALSE(ours.changed());
+    ours.add_from("<q:authorLst xmlns:q=\"t\"><q:author id=\"{B}\" name=\"Bob\"/><q:author id=\"{A}\" "
+                  "name=\"Ann\"/></q:authorLst>");
+    ours.add_from("<q:authorLst xmlns:q=\"t\"><q:author id=\"{B}\" name=\"Bob\"/></q:authorLst>");
+    EXPECT_TRUE(ours.changed());
+    EXPECT_EQ(ours.xml(), "<p188:authorLst xmlns:p188=\"t\"><p188:author id=\"{A}\" name=\"Ann\"/><p188:author "
+                          "id=\"{B}\" name=\"Bob\"/></p188:authorLst>");
+    ThreadedAuthors empty("<p188:authorLst xmlns:p188=\"t\"/>");
+    empty.add_from("<p188:authorLst xmlns:p188=\"t\"><p188:author id=\"{C}\"/></p188:authorLst>");
+    EXPECT_EQ(empty.xml(), "<p188:authorLst xmlns:p188=\"t\"><p188:author id=\"{C}\"/></p188:authorLst>");
 }
 
 }  // namespace

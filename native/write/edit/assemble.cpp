@@ -48,6 +48,14 @@ bool is_deck_level(std::string_view content_type) {
            content_type.ends_with(".theme+xml");
 }
 
+constexpr std::string_view threaded_comments_type = "application/vnd.ms-powerpoint.comments+xml";
+
+// Pictures, sounds, videos and OLE objects: stored once however many
+// slides show them, as nothing in a deck changes them in place.
+bool is_shareable(std::string_view content_type) {
+    return is_media_type(content_type) || content_type == "application/vnd.openxmlformats-officedocument.oleObject";
+}
+
 // The relationship type the deck itself uses for `name`, strict or transitional.
 std::string relationship_type(const SourcePart& part, std::string_view name) {
     for (const Relation& relation : part.rels) {
@@ -161,12 +169,12 @@ private:
         const std::size_t index = out_.size();
         out_index_.emplace(lower(name), index);
         out_.push_back({std::move(name), part.bytes, part.content_type, {}, {}});
-        if (is_media_type(part.content_type)) media_.emplace(std::hash<std::string_view>{}(text_of(part.bytes)), index);
+        if (is_shareable(part.content_type)) shareable_.emplace(std::hash<std::string_view>{}(text_of(part.bytes)), index);
         return index;
     }
 
-    std::optional<std::string> same_media(const SharedBytes& bytes) const {
-        const auto [first, last] = media_.equal_range(std::hash<std::string_view>{}(text_of(bytes)));
+    std::optional<std::string> same_content(const SharedBytes& bytes) const {
+        const auto [first, last] = shareable_.equal_range(std::hash<std::string_view>{}(text_of(bytes)));
         for (auto it = first; it != last; ++it) {
             if (out_[it->second].bytes == bytes) return out_[it->second].name;
         }
@@ -191,10 +199,10 @@ private:
         } else if (auto found = scope.copies.find(key); found != scope.copies.end()) {
             return found->second;
         }
-        // Pictures and media of other decks and of copies are stored once;
-        // the opened deck's own slides keep theirs as they were.
-        if (is_media_type(part->content_type) && !(own && scope.claim)) {
-            if (auto same = same_media(part->bytes)) return scope.copies[key] = *same;
+        // Pictures, media and OLE objects of other decks and of copies are
+        // stored once; the opened deck's own slides keep theirs as they were.
+        if (is_shareable(part->content_type) && !(own && scope.claim)) {
+            if (auto same = same_content(part->bytes)) return scope.copies[key] = *same;
         }
         std::string out_name = own && (scope.claim || deck_level) && claimed_.insert(key).second
                                    ? part->name
@@ -204,6 +212,7 @@ private:
         if (has_type(part->content_type, "slideMaster") && !own) new_masters_.push_back(index);
         if (has_type(part->content_type, "comments") && !(own && scope.claim))
             out_[index].bytes = bytes_of(deck_authors().adopt(text_of(part->bytes), authors_of(*scope.source)));
+        if (part->content_type == threaded_comments_type && !own) add_threaded_authors(*scope.source);
         if (has_type(part->content_type, "notesMaster") && !notes_master_) {
             notes_master_ = out_name;
             notes_master_added_ = true;
@@ -390,6 +399,41 @@ private:
         return entry->second;
     }
 
+    // The threaded comments' authors of another deck, added to this deck's
+    // list once, or made its list when it has none.
+    void add_threaded_authors(const Source& source) {
+        if (!threaded_sources_.insert(&source).second) return;
+        const auto part_of = [](const Source& from) -> const SourcePart* {
+            const auto main = related(from.package(), "officeDocument");
+            const SourcePart* presentation = main ? from.find(*main) : nullptr;
+            const auto list = presentation ? related(*presentation, "authors") : std::nullopt;
+            return list ? from.find(*list) : nullptr;
+        };
+        const SourcePart* theirs = part_of(source);
+        if (!theirs) return;
+        if (!threaded_) {
+            const SourcePart* ours = part_of(base_source_);
+            threaded_created_ = !ours;
+            threaded_.emplace(std::string(text_of((ours ? ours : theirs)->bytes)));
+        }
+        threaded_->add_from(text_of(theirs->bytes));
+    }
+
+    // The threaded comments' author list, written anew or made when imports added to it.
+    void write_threaded_authors(const SourcePart& main, std::vector<OutRel>& rels,
+                                std::unordered_set<std::string>& used_ids) {
+        if (!threaded_ || (!threaded_->changed() && !threaded_created_)) return;
+        if (!threaded_created_) {
+            out_[out_index_.at(lower(*related(main, "authors")))].bytes = bytes_of(threaded_->xml());
+            return;
+        }
+        const std::string name = names_.fresh("/ppt/authors.xml");
+        out_index_.emplace(lower(name), out_.size());
+        out_.push_back({name, bytes_of(threaded_->xml()), "application/vnd.ms-powerpoint.authors+xml", {}, {}});
+        rels.push_back({fresh_rel_id(used_ids), "http://schemas.microsoft.com/office/2018/10/relationships/authors",
+                        name, false});
+    }
+
     // The author list written anew when comments brought new authors or numbers.
     void write_authors(const SourcePart& main, std::vector<OutRel>& rels, std::unordered_set<std::string>& used_ids) {
         if (!authors_ || !authors_->changed()) return;
@@ -465,6 +509,10 @@ private:
             edit.new_notes_master = fresh_rel_id(used_ids);
             rels.push_back({*edit.new_notes_master, relationship_type(*main, "notesMaster"), *notes_master_, false});
         }
+        for (const SlideInfo& info : base_.slides()) {
+            if (std::ranges::none_of(slides_, [&](const OutSlide& slide) { return slide.rel_id == info.rel_id; }))
+                edit.gone_slides.push_back(info.rel_id);
+        }
         for (OutSlide& slide : slides_) {
             while (slide.id == 0 && valid_slide_id(next_id)) {
                 if (taken_ids.insert(next_id).second) slide.id = next_id;
@@ -479,6 +527,7 @@ private:
         }
         const std::size_t rel_count = rels.size();
         write_authors(*main, rels, used_ids);
+        write_threaded_authors(*main, rels, used_ids);
         const bool same_list = unchanged_slide_list() && rels.size() == rel_count;
         OutPart& out = out_[main_index];
         out.content_type = std::string(flavor_.main_content_type());
@@ -557,12 +606,15 @@ private:
     std::unordered_set<std::string> shared_;
     std::unordered_set<std::string> claimed_;
     std::map<std::pair<const Source*, std::string>, std::string> deck_level_;
-    std::unordered_multimap<std::size_t, std::size_t> media_;
+    std::unordered_multimap<std::size_t, std::size_t> shareable_;
     std::deque<Pending> pending_;
     std::vector<std::size_t> new_masters_;
     std::optional<std::string> notes_master_ = base_.notes_master();
     std::optional<CommentAuthors> authors_;
     std::map<const Source*, CommentAuthors> source_authors_;
+    std::optional<ThreadedAuthors> threaded_;
+    bool threaded_created_ = false;
+    std::unordered_set<const Source*> threaded_sources_;
     bool notes_master_added_ = false;
     bool dropped_macros_ = false;
     std::unordered_map<std::string, std::string> base_slide_out_;

@@ -72,4 +72,40 @@ std::string CommentAuthors::xml() const {
     return out + "</p:cmAuthorLst>";
 }
 
+void ThreadedAuthors::add_from(std::string_view other) {
+    const auto lists = find_elements(xml_, {"authorLst"});
+    if (lists.empty()) return;
+    const std::string prefix(lists.front().prefix());
+    if (ids_.empty()) {
+        for (const ElementSpan& ours : find_elements(xml_, {"authorLst", "author"}))
+            ids_.emplace_back(attribute_value(ours.attributes, "id"));
+    }
+    for (const ElementSpan& author : find_elements(other, {"authorLst", "author"})) {
+        const std::string id(attribute_value(author.attributes, "id"));
+        if (id.empty() || std::ranges::find(ids_, id) != ids_.end()) continue;
+        ids_.push_back(id);
+        // An author written with another prefix is written again with this
+        // list's, as its attributes alone.
+        if (author.prefix() == prefix) {
+            added_ += other.substr(author.begin, author.end - author.begin);
+        } else {
+            added_ += "<" + prefix + "author" + std::string(author.attributes) + "/>";
+        }
+    }
+}
+
+std::string ThreadedAuthors::xml() const {
+    const auto lists = find_elements(xml_, {"authorLst"});
+    if (lists.empty() || added_.empty()) return xml_;
+    const ElementSpan& list = lists.front();
+    const std::string_view text = xml_;
+    if (text[list.end - 2] == '/') {
+        // An empty list written as one tag.
+        const std::string name(list.qualified);
+        return xml_.substr(0, list.end - 2) + ">" + added_ + "</" + name + ">" + xml_.substr(list.end);
+    }
+    const std::size_t close = text.rfind("</", list.end - 1);
+    return xml_.substr(0, close) + added_ + xml_.substr(close);
+}
+
 }  // namespace velmora::write::edit

@@ -43,4 +43,21 @@ private:
     bool changed_ = false;
 };
 
+// The author list of threaded comments (`p188:authorLst`), whose authors
+// comments name by a unique id: authors of another deck are added to it
+// unless an author of that id is there.
+class ThreadedAuthors {
+public:
+    explicit ThreadedAuthors(std::string xml) : xml_(std::move(xml)) {}
+
+    void add_from(std::string_view other);
+    bool changed() const { return !added_.empty(); }
+    std::string xml() const;
+
+private:
+    std::string xml_;
+    std::vector<std::string> ids_;  // of the authors listed and added
+    std::string added_;
+};
+
 }  // namespace velmora::write::edit

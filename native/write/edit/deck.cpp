@@ -32,12 +32,20 @@ Parsed parse_placeholders(const SourcePart& part) {
     if (!parsed) return out;
     const core::SlideContent& content = parsed->first;
     out.name = content.name.value_or("");
+    const std::vector<PlaceholderSize> sizes = scan_placeholder_sizes(text_of(part));
     for (const core::Shape& shape : content.shapes) {
         if (!shape.placeholder && shape.placeholder_index == 0) continue;
         if (!shape.placeholder && !shape.text_body()) continue;
         std::optional<Rect> rect;
         if (shape.frame) rect = Rect{shape.frame->x, shape.frame->y, shape.frame->cx, shape.frame->cy};
-        out.placeholders.push_back({shape.placeholder, shape.placeholder_index, rect});
+        // A placeholder without a type is an object placeholder.
+        const std::string_view type = shape.placeholder ? core::placeholder_name(*shape.placeholder) : "obj";
+        const auto sized = std::ranges::find_if(sizes, [&](const PlaceholderSize& each) {
+            return (each.type.empty() ? "obj" : std::string_view(each.type)) == type &&
+                   each.index == shape.placeholder_index;
+        });
+        out.placeholders.push_back(
+            {shape.placeholder, shape.placeholder_index, rect, sized == sizes.end() ? std::nullopt : sized->size});
     }
     return out;
 }

@@ -26,6 +26,8 @@ struct Placeholder {
     std::optional<core::PlaceholderKind> kind;
     std::uint32_t index = 0;
     std::optional<Rect> rect;
+    // The size its list style gives its first level, in hundredths of a point.
+    std::optional<std::uint32_t> size;
 };
 
 struct LayoutInfo {

@@ -110,6 +110,26 @@ parts::LayoutFit fit_of(const Deck& deck, const LayoutInfo& layout) {
     return fit;
 }
 
+// The theme with the sizes the layout's placeholders give their text, so
+// that text is measured as the layout sets it.
+Theme sized_for(const Theme& theme, const LayoutInfo& layout, Layout kind) {
+    Theme out = theme;
+    const auto points = [](std::uint32_t hundredths) { return std::clamp<std::uint32_t>(hundredths / 100, 1, 4000); };
+    const auto size_of = [&](bool (*wanted)(const Placeholder&)) -> std::optional<std::uint32_t> {
+        const Placeholder* placeholder = find(layout.placeholders, wanted);
+        if (!placeholder || !placeholder->size) return std::nullopt;
+        return points(*placeholder->size);
+    };
+    if (auto size = size_of(is_title)) (kind == Layout::title ? out.display : out.title) = *size;
+    if (auto size = size_of(is_body)) {
+        out.body = *size;
+        out.minimum = std::min(out.minimum, *size);
+    }
+    if (const Placeholder* subtitle = find_kind(layout.placeholders, PlaceholderKind::SubTitle); subtitle && subtitle->size)
+        out.subtitle = points(*subtitle->size);
+    return out;
+}
+
 }  // namespace
 
 std::string layout_keys() {
@@ -146,7 +166,7 @@ Result<std::shared_ptr<const Source>> build_slide(const Deck& deck, const Slide&
     Slide placed = slide;
     placed.layout = kind_of(layout);
     placed.layout_name.reset();
-    const Presentation single{deck.size(), metadata, theme, {std::move(placed)}, {}};
+    const Presentation single{deck.size(), metadata, sized_for(theme, layout, *placed.layout), {std::move(placed)}, {}};
     const parts::LayoutFit fit = fit_of(deck, layout);
     auto parts = parts::build(single, {}, &fit);
     if (!parts) return std::unexpected(std::move(parts.error()));

@@ -79,6 +79,24 @@ MasterFacts scan_master(std::string_view xml) {
     return facts;
 }
 
+std::vector<PlaceholderSize> scan_placeholder_sizes(std::string_view xml) {
+    std::vector<PlaceholderSize> out;
+    bool in_placeholder_shape = false;
+    each_start(xml, [&](const Reader& reader, const Event& start, const std::vector<std::string_view>& path) {
+        const std::string_view name = start.name.local();
+        if (name == "sp") {
+            in_placeholder_shape = false;
+        } else if (name == "ph" && !path.empty() && path.back() == "nvPr") {
+            out.push_back({std::string(attribute(reader, start, "type").value_or("")),
+                           number(attribute(reader, start, "idx")).value_or(0), std::nullopt});
+            in_placeholder_shape = true;
+        } else if (name == "defRPr" && in_placeholder_shape && under(path, "lstStyle", "lvl1pPr") && !out.back().size) {
+            out.back().size = number(attribute(reader, start, "sz"));
+        }
+    });
+    return out;
+}
+
 ThemeFacts scan_theme(std::string_view xml) {
     ThemeFacts facts;
     each_start(xml, [&](const Reader& reader, const Event& start, const std::vector<std::string_view>& path) {

@@ -26,6 +26,15 @@ struct MasterFacts {
 };
 MasterFacts scan_master(std::string_view xml);
 
+// A placeholder's type ("" when it has none), index, and the size its own
+// list style gives its first level, in hundredths of a point.
+struct PlaceholderSize {
+    std::string type;
+    std::uint32_t index = 0;
+    std::optional<std::uint32_t> size;
+};
+std::vector<PlaceholderSize> scan_placeholder_sizes(std::string_view xml);
+
 struct ThemeFacts {
     std::string major_font;
     std::string minor_font;

@@ -137,6 +137,10 @@ std::string rewrite_presentation(std::string_view xml, const PresentationEdit& e
         if (before) splice.insert(before->end, list);
     }
     rewrite_sections(xml, edit, splice);
+    for (const ElementSpan& shown : find_elements(xml, {"custShow", "sldLst", "sld"})) {
+        const std::string_view id = attribute_value(shown.attributes, r + "id");
+        if (std::ranges::find(edit.gone_slides, id) != edit.gone_slides.end()) splice.replace(shown.begin, shown.end, "");
+    }
     return splice.apply(xml);
 }
 

@@ -24,6 +24,8 @@ struct PresentationEdit {
     std::vector<ListEntry> new_masters;
     // The relationship id of a notes master the deck did not have.
     std::optional<std::string> new_notes_master;
+    // Relationship ids that no longer lead to a slide: custom shows drop them.
+    std::vector<std::string> gone_slides;
 };
 
 std::string rewrite_presentation(std::string_view xml, const PresentationEdit& edit);

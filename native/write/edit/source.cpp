@@ -36,6 +36,7 @@ std::string_view type_name(std::string_view type) {
         "http://purl.oclc.org/ooxml/officeDocument/relationships/",
         "http://schemas.openxmlformats.org/package/2006/relationships/metadata/",
         "http://schemas.microsoft.com/office/2006/relationships/",
+        "http://schemas.microsoft.com/office/2018/10/relationships/",
     };
     for (std::string_view prefix : namespaces) {
         if (type.starts_with(prefix) && type.find('/', prefix.size()) == std::string_view::npos)
