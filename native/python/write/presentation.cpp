@@ -39,7 +39,7 @@ std::optional<Presentation> new_presentation(PyObject* args, PyObject* kwargs) {
         PyErr_SetString(PyExc_ValueError, message.c_str());
         return std::nullopt;
     }
-    Presentation deck{*slide_size_value, {}, std::move(*shared), {}};
+    Presentation deck{*slide_size_value, {}, std::move(*shared), {}, {}};
     deck.metadata.title = std::move(*heading);
     if (*author) deck.metadata.creator = std::move(**author);
     deck.metadata.subject = std::move(*topic);

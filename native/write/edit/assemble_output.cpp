@@ -84,10 +84,10 @@ Result<void> Assembler::write_presentation() {
         edit.origins.push_back(slide.origin);
     }
     const std::size_t rel_count = rels.size();
-    write_list(authors_.numbered_list(), *main, "commentAuthors", "/ppt/commentAuthors.xml",
+    write_list(authors_.numbered_list(), "commentAuthors", "/ppt/commentAuthors.xml",
                "application/vnd.openxmlformats-officedocument.presentationml.commentAuthors+xml",
                relationship_type(*main, "commentAuthors"), rels, used_ids);
-    write_list(authors_.threaded_list(), *main, "authors", "/ppt/authors.xml",
+    write_list(authors_.threaded_list(), "authors", "/ppt/authors.xml",
                "application/vnd.ms-powerpoint.authors+xml",
                "http://schemas.microsoft.com/office/2018/10/relationships/authors", rels, used_ids);
     const bool same_list = unchanged_slide_list() && rels.size() == rel_count;
@@ -150,7 +150,7 @@ std::vector<PartOut> Assembler::finish() const {
     return parts;
 }
 
-void Assembler::write_list(const std::optional<AuthorMerge::List>& list, const SourcePart& main, std::string_view relation,
+void Assembler::write_list(const std::optional<AuthorMerge::List>& list, std::string_view relation,
                 std::string_view like, std::string_view content_type, std::string relation_type,
                 std::vector<OutRel>& rels, std::unordered_set<std::string>& used_ids) {
     if (!list) return;

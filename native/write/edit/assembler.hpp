@@ -128,7 +128,7 @@ private:
     std::vector<PartOut> finish() const;
     // An author list of the deck written anew, or added with a relationship
     // from the presentation part.
-    void write_list(const std::optional<AuthorMerge::List>& list, const SourcePart& main, std::string_view relation,
+    void write_list(const std::optional<AuthorMerge::List>& list, std::string_view relation,
                     std::string_view like, std::string_view content_type, std::string relation_type,
                     std::vector<OutRel>& rels, std::unordered_set<std::string>& used_ids);
 

@@ -44,12 +44,13 @@ std::string relationship_prefix(std::string_view xml) {
 
 std::string slide_list(std::string_view p, std::string_view r, const std::vector<ListEntry>& slides) {
     if (slides.empty()) return {};
-    std::string out = "<" + std::string(p) + "sldIdLst>";
+    std::string out;
+    out.append("<").append(p).append("sldIdLst>");
     for (const ListEntry& slide : slides) {
-        out += "<" + std::string(p) + "sldId id=\"" + std::to_string(slide.id) + "\" " + std::string(r) + "id=\"" +
-               slide.rel_id + "\"/>";
+        out.append("<").append(p).append("sldId id=\"").append(std::to_string(slide.id)).append("\" ");
+        out.append(r).append("id=\"").append(slide.rel_id).append("\"/>");
     }
-    return out + "</" + std::string(p) + "sldIdLst>";
+    return out.append("</").append(p).append("sldIdLst>");
 }
 
 // Sections keep their order and cover the slides in order: each slide goes

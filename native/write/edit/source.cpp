@@ -73,7 +73,6 @@ Result<std::shared_ptr<const Source>> Source::from_package(core::Package& packag
         part.rels_readable = rels.has_value();
         return {};
     };
-    source->package_.name = "/";
     if (auto loaded = load_rels(source->package_); !loaded) return fail(loaded.error());
     for (const core::Part& stored : package.parts()) {
         if (lowercase(stored.name) == "/[content_types].xml") {
@@ -124,7 +123,6 @@ Result<std::shared_ptr<const Source>> Source::from_parts(std::span<const PartOut
         part.rels = relations_of(*rels);
         return {};
     };
-    source->package_.name = "/";
     if (auto attached = attach(source->package_); !attached) return fail(attached.error());
     for (SourcePart& part : source->parts_) {
         part.content_type = std::string(types.content_type_of(part.name).value_or(""));

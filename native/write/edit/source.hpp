@@ -65,7 +65,7 @@ private:
     void index();
 
     std::vector<SourcePart> parts_;
-    SourcePart package_;
+    SourcePart package_{"/", {}, {}, {}, {}, true};
     std::vector<std::pair<std::string, std::string>> defaults_;
     SharedBytes content_types_;
     std::unordered_map<std::string, std::size_t> by_name_;  // lowercased
