@@ -168,8 +168,39 @@ inline Background background(FuzzedDataProvider& in) {
     }
 }
 
+// A chart of any kind, with numbers of every sort: gaps, extremes, and
+// now and then a count or a value the writer refuses.
+inline Chart chart(FuzzedDataProvider& in) {
+    Chart out;
+    out.kind = static_cast<ChartKind>(in.ConsumeIntegralInRange(0, 12));
+    const std::size_t points = in.ConsumeIntegralInRange<std::size_t>(0, 6);
+    for (std::size_t i = 0; i < points; ++i) {
+        if (out.kind == ChartKind::scatter) {
+            out.x_values.push_back(in.ConsumeFloatingPoint<double>());
+        } else {
+            out.categories.push_back(text(in));
+        }
+    }
+    out.series.resize(in.ConsumeIntegralInRange<std::size_t>(0, 3));
+    for (ChartSeries& series : out.series) {
+        series.name = text(in);
+        const std::size_t count = in.ConsumeBool() ? points : in.ConsumeIntegralInRange<std::size_t>(0, 6);
+        for (std::size_t i = 0; i < count; ++i) {
+            if (in.ConsumeBool()) series.values.push_back(in.ConsumeFloatingPoint<double>());
+            else series.values.emplace_back();
+        }
+    }
+    if (in.ConsumeBool()) out.title = text(in);
+    out.legend = in.ConsumeBool();
+    out.labels = in.ConsumeBool();
+    if (in.ConsumeBool()) out.number_format = literal(in);
+    out.colors.resize(in.ConsumeIntegralInRange<std::size_t>(0, 3));
+    for (Color& each : out.colors) each = color(in);
+    return out;
+}
+
 inline Block block(FuzzedDataProvider& in, int depth) {
-    switch (in.ConsumeIntegralInRange(0, depth < 6 ? 3 : 2)) {
+    switch (in.ConsumeIntegralInRange(0, depth < 6 ? 4 : 3)) {
         case 0: return {paragraphs(in, 12)};
         case 1: {
             SharedBytes data = picture(in);
@@ -182,6 +213,7 @@ inline Block block(FuzzedDataProvider& in, int depth) {
             for (Align& column : align) column = static_cast<Align>(in.ConsumeIntegralInRange(0, 3));
             return {Table{std::move(cells), header, std::move(align)}};
         }
+        case 3: return {chart(in)};
         default: {
             Block::Columns columns;
             columns.blocks.resize(in.ConsumeIntegralInRange<std::size_t>(0, 4));
@@ -205,6 +237,7 @@ inline Slide slide(FuzzedDataProvider& in) {
     for (Block& each : out.blocks) each = block(in, 0);
     if (in.ConsumeBool()) out.shapes.push_back({Shape::Table{{0, 0, 914400, 914400}, rows(in), true}});
     if (in.ConsumeBool()) out.shapes.push_back({Shape::TextBox{{0, 0, 914400, 914400}, paragraphs(in, 4)}});
+    if (in.ConsumeBool()) out.shapes.push_back({Shape::Chart{{0, 0, 914400, 914400}, chart(in)}});
     if (in.ConsumeBool()) {
         out.picture(picture(in), {0, 0, 914400, 914400});
         std::get<Shape::Picture>(out.shapes.back().content).description = description(in);

@@ -61,6 +61,7 @@ void Engine::elements(const Item& item, Rect rect, std::uint32_t scale, bool fir
             const write::Picture& source = *picture.picture;
             out.push_back({Element::Picture{source.data, source.description, fit_picture(source.data.bytes(), rect)}});
         }
+        void operator()(const Item::Chart& chart) const { out.push_back({Element::Chart{chart.chart, rect}}); }
         void operator()(const Item::Table& table) const {
             Element::Table element{{}, {}, rect, Engine::scaled(engine.theme().table, scale), table.table->header,
                                    table.table->align};

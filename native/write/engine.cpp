@@ -119,6 +119,11 @@ Measure Engine::measure(const Item& item, Emu width, std::uint32_t scale, Height
             const Emu natural = pixels ? saturating_mul(width, pixels->height) / pixels->width : width * 3 / 4;
             return {natural, std::min(natural, smallest_picture)};
         }
+        // A chart takes a 4:3 box, and may shrink to one inch.
+        Measure operator()(const Item::Chart&) const {
+            const Emu natural = width * 3 / 4;
+            return {natural, std::min(natural, smallest_picture)};
+        }
         Measure operator()(const Item::Table& table) const {
             const Emu height = heights.rows(table, 0, table.row_count(), width, scale);
             return {height, height};
@@ -137,7 +142,10 @@ Measure Engine::measure(const Item& item, Emu width, std::uint32_t scale, Height
 }
 
 std::vector<std::uint32_t> Engine::weights(std::span<const Item> items) const {
-    const auto is_picture = [](const Item& item) { return std::holds_alternative<Item::Picture>(item.content); };
+    // Pictures and charts beside text take the narrower column.
+    const auto is_picture = [](const Item& item) {
+        return std::holds_alternative<Item::Picture>(item.content) || std::holds_alternative<Item::Chart>(item.content);
+    };
     std::vector<std::uint32_t> weights(items.size(), 1);
     if (items.size() == 2 && std::ranges::count_if(items, is_picture) == 1) {
         for (std::size_t i = 0; i < 2; ++i) weights[i] = is_picture(items[i]) ? 5 : 7;

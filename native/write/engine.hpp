@@ -51,6 +51,9 @@ struct Item {
     struct Picture {
         const write::Picture* picture;
     };
+    struct Chart {
+        const write::Chart* chart;
+    };
     // A table's rows [first, end), after a copy of its header row when it has one.
     struct Table {
         const write::Table* table;
@@ -63,7 +66,7 @@ struct Item {
         std::vector<Item> items;
     };
 
-    std::variant<Lines, Picture, Table, Columns> content;
+    std::variant<Lines, Picture, Table, Columns, Chart> content;
 
     static Item lines(std::span<const Paragraph> paragraphs) { return {Lines{paragraphs, 0, paragraphs.size()}}; }
     static Item table(const write::Table& table) {
@@ -109,8 +112,12 @@ struct Element {
     struct Fixed {
         const write::Shape* shape;
     };
+    struct Chart {
+        const write::Chart* chart;
+        Rect rect;
+    };
 
-    std::variant<Body, TextBox, Picture, Table, Fixed> content;
+    std::variant<Body, TextBox, Picture, Table, Fixed, Chart> content;
 };
 
 struct TitleSize {

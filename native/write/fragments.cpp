@@ -159,6 +159,22 @@ PartOut rels_part(std::string_view source, const Rels& rels) {
     return {std::string(folder) + "_rels/" + std::string(file) + ".rels", bytes_of(out), true};
 }
 
+std::string Ctx::add_chart(const Chart& chart) {
+    charts.push_back(&chart);
+    return "../charts/chart" + std::to_string(charts.size()) + ".xml";
+}
+
+std::string chart_frame(std::uint32_t id, std::string_view rel_id, const Rect& rect) {
+    std::string out = "<p:graphicFrame><p:nvGraphicFramePr><p:cNvPr id=\"" + std::to_string(id) + "\" name=\"Chart ";
+    out.append(std::to_string(id - 1)).append("\"/><p:cNvGraphicFramePr/><p:nvPr/></p:nvGraphicFramePr>");
+    out.append("<p:xfrm><a:off x=\"").append(number(rect.x)).append("\" y=\"").append(number(rect.y));
+    out.append("\"/><a:ext cx=\"").append(number(rect.w)).append("\" cy=\"").append(number(rect.h));
+    out.append("\"/></p:xfrm><a:graphic><a:graphicData uri=\"http://schemas.openxmlformats.org/drawingml/2006/chart\">"
+               "<c:chart xmlns:c=\"http://schemas.openxmlformats.org/drawingml/2006/chart\" r:id=\"");
+    out.append(rel_id).append("\"/></a:graphicData></a:graphic></p:graphicFrame>");
+    return out;
+}
+
 std::optional<std::string> Ctx::add_media(const SharedBytes& bytes) {
     const auto format = ImageFormat::sniff(bytes.bytes());
     if (!format) return std::nullopt;

@@ -45,6 +45,12 @@ struct Ctx {
     // Indexes into `media` by a hash of their bytes, for finding pictures
     // stored before.
     std::unordered_multimap<std::size_t, std::size_t> media_by_hash{};
+    // The charts in the order their slides show them; chart N is
+    // ppt/charts/chartN.xml.
+    std::vector<const Chart*> charts{};
+
+    // Numbers a chart's part and returns its target relative to a slide.
+    std::string add_chart(const Chart& chart);
 
     // Stores picture bytes as a media part, once for bytes stored before,
     // and returns its target relative to a slide-level part, or nothing for
@@ -56,6 +62,9 @@ struct Ctx {
 
 // The transform of a shape at `rect`.
 std::string transform(const Rect& rect);
+
+// The graphic frame of a chart whose part the relationship `rel_id` names.
+std::string chart_frame(std::uint32_t id, std::string_view rel_id, const Rect& rect);
 
 // Where the bullets of a shape's paragraphs come from.
 enum class Bullets : std::uint8_t {

@@ -10,6 +10,7 @@
 
 #include "core/base/utf8.hpp"
 #include "write/local_image.hpp"
+#include "write/markdown_chart.hpp"
 #include "write/markdown_deck.hpp"
 #include "write/markdown_inline.hpp"
 #include "write/markdown_table_row.hpp"
@@ -93,7 +94,12 @@ public:
                 notes_end_.reset();
                 break;
             case MD_BLOCK_H: open_leaf(Leaf::heading); heading_level_ = static_cast<MD_BLOCK_H_DETAIL*>(detail)->level; break;
-            case MD_BLOCK_CODE: open_leaf(Leaf::code); break;
+            case MD_BLOCK_CODE: {
+                open_leaf(Leaf::code);
+                const MD_ATTRIBUTE& info = static_cast<MD_BLOCK_CODE_DETAIL*>(detail)->info;
+                chart_block_ = info.text && std::string_view(info.text, info.size) == "chart";
+                break;
+            }
             case MD_BLOCK_HTML: open_leaf(Leaf::html); break;
             case MD_BLOCK_P: open_leaf(Leaf::paragraph); break;
             case MD_BLOCK_TABLE:
@@ -353,6 +359,14 @@ private:
         notes_end_.reset();
         std::string_view code = verbatim_;
         if (code.ends_with('\n')) code.remove_suffix(1);
+        if (std::exchange(chart_block_, false)) {
+            auto chart = parse_chart(code);
+            if (chart) {
+                deck_.block({std::move(*chart)});
+                return;
+            }
+            warnings_.push_back("chart block kept as code: " + chart.error());
+        }
         bool first = true;
         for (std::string_view line : lines_of(code)) {
             if (line.ends_with('\r')) line.remove_suffix(1);
@@ -456,6 +470,8 @@ private:
     std::size_t last_text_end_ = 0;
     std::optional<std::size_t> notes_end_;
     std::vector<std::string> warnings_;
+    // The code block being read is fenced as `chart`.
+    bool chart_block_ = false;
 };
 
 // Runs one event on the importer. An exception (only std::bad_alloc can

@@ -80,6 +80,47 @@ struct Picture {
     bool operator==(const Picture&) const = default;
 };
 
+// The kinds of chart a deck can hold: the stacked and percent forms stack
+// their series, the percent forms to 100%.
+enum class ChartKind : std::uint8_t {
+    column, bar, line, area, pie, doughnut, scatter,
+    column_stacked, bar_stacked, area_stacked,
+    column_stacked_percent, bar_stacked_percent, area_stacked_percent,
+};
+
+// "column", "bar_stacked", "area_stacked_percent", ...
+std::optional<ChartKind> parse_chart_kind(std::string_view name);
+std::string_view chart_kind_name(ChartKind kind);
+// Every kind's name, joined by ", ", as messages list them.
+std::string chart_kind_list();
+
+struct ChartSeries {
+    std::string name;
+    // Absent values are gaps.
+    std::vector<std::optional<double>> values;
+
+    bool operator==(const ChartSeries&) const = default;
+};
+
+// A chart of data, written with its data as an embedded workbook.
+struct Chart {
+    ChartKind kind = ChartKind::column;
+    // The category of each point; a scatter chart has x values instead.
+    std::vector<std::string> categories;
+    std::vector<double> x_values;
+    std::vector<ChartSeries> series;
+    std::optional<std::string> title;
+    bool legend = true;
+    // Each point's value shown beside it.
+    bool labels = false;
+    // The values' Excel number format; General without one.
+    std::optional<std::string> number_format;
+    // The series' colours (a pie's: its points'); the theme's accents in turn without them.
+    std::vector<Color> colors;
+
+    bool operator==(const Chart&) const = default;
+};
+
 // Content the layout engine places below the body.
 struct Block {
     using Lines = std::vector<Paragraph>;
@@ -89,7 +130,7 @@ struct Block {
         bool operator==(const Columns&) const = default;
     };
 
-    std::variant<Lines, Picture, Table, Columns> content;
+    std::variant<Lines, Picture, Table, Columns, Chart> content;
 
     bool operator==(const Block&) const = default;
 };
@@ -114,8 +155,13 @@ struct Shape {
         bool header = true;
         bool operator==(const Table&) const = default;
     };
+    struct Chart {
+        Rect rect;
+        write::Chart chart;
+        bool operator==(const Chart&) const = default;
+    };
 
-    std::variant<TextBox, Picture, Table> content;
+    std::variant<TextBox, Picture, Table, Chart> content;
 
     bool operator==(const Shape&) const = default;
 };

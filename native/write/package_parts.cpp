@@ -1,6 +1,8 @@
 #include "write/package_parts.hpp"
 
 #include "fonts/embedding.hpp"
+#include "write/chart.hpp"
+#include "write/chart_workbook.hpp"
 #include "write/part_list.hpp"
 #include "write/xml_constants.hpp"
 #include "write/xml_text.hpp"
@@ -119,12 +121,36 @@ std::string app_xml(const DeckContext& deck) {
            "</Properties>";
 }
 
+// Each chart's part, its relationships and its workbook, numbered as the
+// slides met them.
+Result<void> add_chart_parts(const Ctx& ctx, PartList& out) {
+    for (std::size_t i = 0; i < ctx.charts.size(); ++i) {
+        const std::string number = std::to_string(i + 1);
+        const std::string name = "ppt/charts/chart" + number + ".xml";
+        const std::string workbook_file = "Microsoft_Excel_Worksheet" + number + ".xlsx";
+        auto workbook = charts::workbook(*ctx.charts[i]);
+        if (!workbook) return std::unexpected(std::move(workbook.error()));
+        Rels rels;
+        const std::string id = rels.add(xml::rel_type("package"), "../embeddings/" + workbook_file);
+        out.add_xml(name, "application/vnd.openxmlformats-officedocument.drawingml.chart+xml",
+                    charts::chart_xml(*ctx.charts[i], ctx.inverted, id));
+        out.add_rels(name, rels);
+        // A workbook is a ZIP archive already.
+        out.add({"ppt/embeddings/" + workbook_file, std::move(*workbook), false});
+    }
+    return {};
+}
+
 PartOut content_types(const PartList& list, const Ctx& ctx, bool fonts) {
     std::string out = std::string(xml::declaration) +
                       "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\"><Default "
                       "Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
                       "<Default Extension=\"xml\" ContentType=\"application/xml\"/>";
     if (fonts) out += "<Default Extension=\"fntdata\" ContentType=\"application/x-fontdata\"/>";
+    if (!ctx.charts.empty()) {
+        out += "<Default Extension=\"xlsx\" "
+               "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet\"/>";
+    }
     std::vector<ImageFormat> formats;
     for (const Ctx::Media& media : ctx.media) {
         if (std::ranges::find(formats, media.format) != formats.end()) continue;
@@ -170,6 +196,7 @@ Result<std::vector<PartOut>> build(const Presentation& deck, Flavor flavor, cons
                      "\" def=\"{5C22544A-7EE6-4342-B048-85BDC9FD1C3A}\"/>");
     if (auto added = add_theme_parts(context, list); !added) return std::unexpected(std::move(added.error()));
     if (auto added = add_slide_parts(context, list); !added) return std::unexpected(std::move(added.error()));
+    if (auto added = add_chart_parts(context.ctx, list); !added) return std::unexpected(std::move(added.error()));
     list.add_xml("docProps/core.xml", "application/vnd.openxmlformats-package.core-properties+xml", core_xml(deck.metadata));
     list.add_xml("docProps/app.xml", "application/vnd.openxmlformats-officedocument.extended-properties+xml",
                  app_xml(context));

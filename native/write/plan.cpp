@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include "write/chart.hpp"
 #include "write/engine.hpp"
 #include "write/heights.hpp"
 
@@ -22,6 +23,9 @@ std::optional<std::string> refusal(std::span<const Block> blocks, std::size_t de
         if (const auto* table = std::get_if<Table>(&block.content); table && is_empty(table->rows)) {
             return "a table needs at least one row of at least one cell";
         }
+        if (const auto* chart = std::get_if<Chart>(&block.content)) {
+            if (auto refused = charts::refusal(*chart)) return refused;
+        }
         if (const auto* columns = std::get_if<Block::Columns>(&block.content)) {
             if (depth == max_column_depth) {
                 return "columns nest more than " + std::to_string(max_column_depth) + " deep";
@@ -36,6 +40,9 @@ std::optional<std::string> refusal(const Slide& slide) {
     for (const Shape& shape : slide.shapes) {
         if (const auto* table = std::get_if<Shape::Table>(&shape.content); table && is_empty(table->rows)) {
             return "a table needs at least one row of at least one cell";
+        }
+        if (const auto* chart = std::get_if<Shape::Chart>(&shape.content)) {
+            if (auto refused = charts::refusal(chart->chart)) return refused;
         }
     }
     return refusal(slide.blocks, 0);
@@ -267,6 +274,7 @@ std::optional<Item> Item::from_block(const Block& block) {
             return Item::lines(lines);
         }
         std::optional<Item> operator()(const write::Picture& picture) const { return Item{Picture{&picture}}; }
+        std::optional<Item> operator()(const write::Chart& chart) const { return Item{Chart{&chart}}; }
         std::optional<Item> operator()(const write::Table& table) const { return Item::table(table); }
         std::optional<Item> operator()(const Block::Columns& columns) const {
             Columns out;

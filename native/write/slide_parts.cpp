@@ -81,6 +81,15 @@ private:
         return table_xml(next_id(), table.rows, table.header, table.align, table.rect, table.row_heights, table.size);
     }
 
+    Result<std::string> shape(const Element::Chart& chart) { return frame(*chart.chart, chart.rect); }
+
+    Result<std::string> fixed(const Shape::Chart& chart) { return frame(chart.chart, chart.rect); }
+
+    std::string frame(const Chart& chart, const Rect& rect) {
+        const std::string rel_id = rels_.add(xml::rel_type("chart"), deck_.ctx.add_chart(chart));
+        return chart_frame(next_id(), rel_id, rect);
+    }
+
     Result<std::string> shape(const Element::Fixed& fixed) {
         return std::visit([&](const auto& s) { return this->fixed(s); }, fixed.shape->content);
     }

@@ -7,6 +7,10 @@ from typing_extensions import Self
 
 _Size: TypeAlias = Literal["widescreen", "16:9", "standard", "4:3"] | tuple[float, float] | list[float]
 _Layout: TypeAlias = Literal["title", "title_and_content", "content", "title_only", "blank"]
+_ChartKind: TypeAlias = Literal[
+    "column", "bar", "line", "area", "pie", "doughnut", "scatter", "column_stacked", "bar_stacked", "area_stacked",
+    "column_stacked_percent", "bar_stacked_percent", "area_stacked_percent",
+]
 _Align: TypeAlias = Literal["left", "center", "right", "justify"]
 _Data: TypeAlias = bytes | bytearray | memoryview
 _Text: TypeAlias = str | Sequence[str | Run]
@@ -124,6 +128,22 @@ class Slide:
         w: float | None = None,
         h: float | None = None,
         description: str | None = None,
+    ) -> Self: ...
+    def chart(
+        self,
+        kind: _ChartKind,
+        categories: Sequence[str] | Sequence[float],
+        series: Sequence[tuple[str, Sequence[float | None]]],
+        *,
+        title: str | None = None,
+        x: float | None = None,
+        y: float | None = None,
+        w: float | None = None,
+        h: float | None = None,
+        legend: bool = True,
+        labels: bool = False,
+        number_format: str | None = None,
+        colors: Sequence[str] | None = None,
     ) -> Self: ...
     def block(self, block: _Block) -> Self: ...
     def columns(self, *columns: _Block) -> Self: ...

@@ -1,5 +1,7 @@
 #include "write/arguments.hpp"
 
+#include "write/chart.hpp"
+
 #include <cmath>
 
 #include "core/base/quote.hpp"
@@ -345,6 +347,81 @@ std::optional<std::vector<write::Run>> runs(PyObject* value, const Format& forma
 std::optional<std::vector<write::Paragraph>> lines(PyObject* value, const Format& format, bool bullets) {
     return each_item<write::Paragraph>(value, "lines must be a list of strings and Paragraph objects",
                                        [&](PyObject* item) { return line(item, format, bullets); });
+}
+
+namespace {
+
+// A chart value: a finite number, or None for a gap.
+std::optional<std::optional<double>> chart_value(PyObject* value) {
+    if (value == Py_None) return std::optional<double>();
+    if (!PyNumber_Check(value)) return type_error("series values must be numbers or None", value);
+    const auto number = real_number(value);
+    if (!number) return std::nullopt;
+    if (!std::isfinite(*number)) {
+        PyErr_Format(PyExc_ValueError, "series values must be finite numbers or None, not %R", value);
+        return std::nullopt;
+    }
+    return std::optional<double>(*number);
+}
+
+std::optional<double> x_value(PyObject* value) {
+    if (!PyNumber_Check(value)) return type_error("a scatter chart's x values must be numbers", value);
+    const auto number = real_number(value);
+    if (number && !std::isfinite(*number)) {
+        PyErr_Format(PyExc_ValueError, "x values must be finite numbers, not %R", value);
+        return std::nullopt;
+    }
+    return number;
+}
+
+std::optional<write::ChartSeries> chart_series(PyObject* value) {
+    Ref pair = items_of(value, "each series must be a (name, values) pair");
+    if (!pair) return std::nullopt;
+    if (PyTuple_GET_SIZE(pair.get()) != 2) return value_error("each series must be a (name, values) pair");
+    auto name = text(PyTuple_GET_ITEM(pair.get(), 0), "a series name");
+    auto values = name ? each_item<std::optional<double>>(PyTuple_GET_ITEM(pair.get(), 1),
+                                                          "a series' values must be a list", chart_value)
+                       : std::nullopt;
+    if (!values) return std::nullopt;
+    return write::ChartSeries{std::move(*name), std::move(*values)};
+}
+
+}  // namespace
+
+std::optional<write::Chart> chart(const ChartArguments& arguments) {
+    auto name = text(arguments.kind, "kind");
+    if (!name) return std::nullopt;
+    const auto kind = write::parse_chart_kind(*name);
+    if (!kind) return value_error("unknown chart kind " + core::quoted(*name) + "; use " + write::chart_kind_list());
+    write::Chart out;
+    out.kind = *kind;
+    if (*kind == write::ChartKind::scatter) {
+        auto xs = each_item<double>(arguments.categories, "a scatter chart's x values must be a list", x_value);
+        if (!xs) return std::nullopt;
+        out.x_values = std::move(*xs);
+    } else {
+        auto categories = each_item<std::string>(arguments.categories, "categories must be a list of strings",
+                                                 [](PyObject* item) { return text(item, "a category"); });
+        if (!categories) return std::nullopt;
+        out.categories = std::move(*categories);
+    }
+    auto series = each_item<write::ChartSeries>(arguments.series, "series must be a list of (name, values) pairs",
+                                                chart_series);
+    auto title = series ? optional_text(arguments.title, "title") : std::nullopt;
+    auto format = title ? optional_text(arguments.number_format, "number_format") : std::nullopt;
+    if (!format) return std::nullopt;
+    if (given(arguments.colors)) {
+        auto colors = each_item<write::Color>(arguments.colors, "colors must be a list of colors", color);
+        if (!colors) return std::nullopt;
+        out.colors = std::move(*colors);
+    }
+    out.series = std::move(*series);
+    out.title = std::move(*title);
+    out.number_format = std::move(*format);
+    out.legend = arguments.legend;
+    out.labels = arguments.labels;
+    if (auto refused = write::charts::refusal(out)) return value_error(*refused);
+    return out;
 }
 
 std::optional<write::Rows> rows(PyObject* value) {

@@ -65,6 +65,20 @@ std::optional<std::vector<write::Run>> runs(PyObject* value, const Format& forma
 std::optional<std::vector<write::Paragraph>> lines(PyObject* value, const Format& format, bool bullets);
 // A list of lists of strings.
 std::optional<write::Rows> rows(PyObject* value);
+
+// The arguments of a chart; null ones were not passed.
+struct ChartArguments {
+    PyObject* kind;
+    PyObject* categories;
+    PyObject* series;
+    PyObject* title;
+    PyObject* number_format;
+    PyObject* colors;
+    bool legend;
+    bool labels;
+};
+// A chart a deck can hold; ValueError for one it cannot.
+std::optional<write::Chart> chart(const ChartArguments& arguments);
 // A Picture, a Table, a list of lines (strings become bullets) or a list of
 // blocks set side by side.
 std::optional<write::Block> block(PyObject* value);

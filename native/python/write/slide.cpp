@@ -143,6 +143,31 @@ PyObject* slide_picture(PyObject* self, PyObject* args, PyObject* kwargs) {
     });
 }
 
+PyObject* slide_chart(PyObject* self, PyObject* args, PyObject* kwargs) {
+    return SlideClass::change(self, [&](Slide& slide) {
+        static const char* keywords[] = {"kind", "categories", "series", "title", "x", "y", "w", "h", "legend",
+                                         "labels", "number_format", "colors", nullptr};
+        ChartArguments arguments{};
+        PyObject *x = nullptr, *y = nullptr, *w = nullptr, *h = nullptr;
+        int legend = 1, labels = 0;
+        if (!PyArg_ParseTupleAndKeywords(args, kwargs, "OOO|$OOOOOppOO:chart", const_cast<char**>(keywords),
+                                         &arguments.kind, &arguments.categories, &arguments.series, &arguments.title,
+                                         &x, &y, &w, &h, &legend, &labels, &arguments.number_format, &arguments.colors))
+            return false;
+        arguments.legend = legend != 0;
+        arguments.labels = labels != 0;
+        auto converted = chart(arguments);
+        const auto rect = converted ? position(x, y, w, h) : std::nullopt;
+        if (!rect) return false;
+        if (*rect) {
+            slide.shapes.push_back({write::Shape::Chart{**rect, std::move(*converted)}});
+        } else {
+            slide.blocks.push_back({std::move(*converted)});
+        }
+        return true;
+    });
+}
+
 PyObject* slide_block(PyObject* self, PyObject* args, PyObject* kwargs) {
     return SlideClass::change(self, [&](Slide& slide) {
         static const char* keywords[] = {"block", nullptr};
@@ -185,6 +210,14 @@ PyMethodDef slide_methods[] = {
      "picture($self, data, *, x=None, y=None, w=None, h=None, description=None)\n--\n\n"
      "Adds a picture (PNG, JPEG, GIF, BMP or TIFF bytes). With `x`, `y`,\n`w` and `h` in inches it fills that box; "
      "without them the layout\nengine places it below the body at its own aspect ratio."},
+    {"chart", keywords_method(slide_chart), METH_VARARGS | METH_KEYWORDS,
+     "chart($self, kind, categories, series, *, title=None, x=None, y=None, w=None, h=None, legend=True, "
+     "labels=False, number_format=None, colors=None)\n--\n\n"
+     "Adds a chart of `series`, a list of (name, values) pairs, over\n`categories` (for \"scatter\", the x values as "
+     "numbers); a value of\nNone is a gap. `kind` is column, bar, line, area, pie, doughnut,\nscatter, "
+     "column_stacked, bar_stacked, area_stacked or their\n_percent forms. The data goes with it as a workbook; names "
+     "longer\nthan 32,767 characters, a cell's limit, are cut there. With `x`,\n`y`, `w` and `h` in inches it fills "
+     "that box; without them the\nlayout engine places it below the body."},
     {"block", keywords_method(slide_block), METH_VARARGS | METH_KEYWORDS,
      "block($self, block)\n--\n\n"
      "Adds a block below the body for the layout engine to place: a list\nof lines (strings become bullets, a "
