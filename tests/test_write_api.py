@@ -23,9 +23,10 @@ from velmora import write
 
 Presentation, Slide, Paragraph, Run = write.Presentation, write.Slide, write.Paragraph, write.Run
 Theme, Background, Picture, Table = write.Theme, write.Background, write.Picture, write.Table
+Chart = write.Chart
 
 STUBS = pathlib.Path(velmora.__file__).with_name("write.pyi")
-CLASSES = (Presentation, Slide, Paragraph, Run, Theme, Background, Picture, Table)
+CLASSES = (Presentation, Slide, Paragraph, Run, Theme, Background, Picture, Table, Chart)
 SLOTS = ("dark1, light1, dark2, light2, accent1, accent2, accent3, accent4, accent5, accent6, "
          "hyperlink, followed_hyperlink")
 PRESETS = ["office", "dark", "slate", "forest", "sunset", "midnight", "mocha", "dracula", "nord", "tokyo",
@@ -95,6 +96,10 @@ SIGNATURES = [
     (lambda: Slide().picture, "(data, *, x=None, y=None, w=None, h=None, description=None)"),
     (lambda: Slide().block, "(block)"),
     (lambda: Presentation.open, "(path=None, *, data=None)"),
+    (lambda: Slide().chart, "(kind, categories, series, *, title=None, x=None, y=None, w=None, h=None, legend=True, "
+                            "labels=False, number_format=None, colors=None)"),
+    (lambda: Chart, "(kind, categories, series, *, title=None, legend=True, labels=False, number_format=None, "
+                    "colors=None)"),
     (lambda: Presentation().layouts, "()"),
     (lambda: Presentation().insert, "(index, slide)"),
     (lambda: Presentation().remove, "(index)"),
@@ -202,7 +207,7 @@ def test_classes_live_in_the_write_module_in_order():
     assert velmora.write is velmora._velmora.write
     public = [name for name in vars(write) if not name.startswith("_")]
     assert public == ["Presentation", "Slide", "Paragraph", "Run", "Theme", "Background", "Picture", "Table",
-                      "from_markdown"]
+                      "Chart", "from_markdown"]
 
 
 def test_background_has_no_constructor():

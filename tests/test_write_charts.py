@@ -98,6 +98,17 @@ def test_decks_with_charts_are_sound_and_deterministic(kind):
         assert archive.testzip() is None
 
 
+def test_a_chart_sits_beside_text_in_columns():
+    chart = write.Chart("pie", ["A", "B"], [("Share", [3, 1])], title="Split")
+    assert (chart.kind, chart.title, repr(chart)) == ("pie", "Split", "write.Chart(pie, 1 series)")
+    slide = write.Slide("Side by side").columns(["First point", "Second point"], chart)
+    prs = pptx.Presentation(io.BytesIO(write.Presentation().add(slide).to_bytes()))
+    (frame,) = [shape for shape in prs.slides[0].shapes if shape.has_chart]
+    text = [shape for shape in prs.slides[0].shapes if shape.has_text_frame and "First point" in shape.text_frame.text]
+    assert text and frame.left >= text[0].left + text[0].width
+    assert "| A | 3 |" in velmora.Document(data=write.Presentation().add(slide).to_bytes()).markdown()
+
+
 def test_a_chart_is_placed_as_a_block_or_at_its_position():
     slide = write.Slide("Placed").bullet("Beside the chart")
     slide.chart("line", CATEGORIES, SERIES)

@@ -19,13 +19,21 @@ namespace {
 // 2000-01-01T00:00:00Z, the workbook's fixed creation time.
 constexpr std::time_t fixed_time = 946684800;
 
-// A file of its own in the temporary folder, removed when it goes out of
-// scope: libxlsxwriter writes workbooks to files only.
+// Where libxlsxwriter's files go: shared memory where the system has it, as
+// a workbook is a handful of small files written and read back at once;
+// else the temporary folder.
+std::string scratch_folder() {
+    if (::access("/dev/shm", W_OK | X_OK) == 0) return "/dev/shm";
+    const char* folder = std::getenv("TMPDIR");
+    return folder && *folder ? folder : "/tmp";
+}
+
+// A file of its own in `folder`, removed when it goes out of scope:
+// libxlsxwriter writes workbooks to files only.
 class ScratchFile {
 public:
-    ScratchFile() {
-        const char* folder = std::getenv("TMPDIR");
-        path_ = std::string(folder && *folder ? folder : "/tmp") + "/velmora-workbook-XXXXXX";
+    explicit ScratchFile(const std::string& folder) {
+        path_ = folder + "/velmora-workbook-XXXXXX";
         const int fd = ::mkstemp(path_.data());
         if (fd < 0) {
             path_.clear();
@@ -79,9 +87,11 @@ bool fill(lxw_worksheet* sheet, const Chart& chart) {
 }  // namespace
 
 Result<std::vector<std::uint8_t>> workbook(const Chart& chart) {
-    ScratchFile file;
+    std::string folder = scratch_folder();
+    ScratchFile file(folder);
     if (file.path().empty()) return fail(failed("no temporary file"));
     lxw_workbook_options options{};
+    options.tmpdir = folder.data();
     lxw_workbook* book = workbook_new_opt(file.path().c_str(), &options);
     if (!book) return fail(failed("libxlsxwriter could not start a workbook"));
     lxw_doc_properties properties{};

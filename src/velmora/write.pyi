@@ -15,7 +15,7 @@ _Align: TypeAlias = Literal["left", "center", "right", "justify"]
 _Data: TypeAlias = bytes | bytearray | memoryview
 _Text: TypeAlias = str | Sequence[str | Run]
 _Lines: TypeAlias = Sequence[str | Paragraph]
-_Block: TypeAlias = Picture | Table | Sequence[str | Paragraph] | Sequence[_Block]
+_Block: TypeAlias = Picture | Table | Chart | Sequence[str | Paragraph] | Sequence[_Block]
 
 class Presentation:
     """A deck under construction."""
@@ -291,6 +291,26 @@ class Picture:
     def __init__(self, data: _Data, *, description: str | None = None) -> None: ...
     @property
     def description(self) -> str | None: ...
+
+class Chart:
+    """A chart for the layout engine to place, as `Slide.chart` makes one."""
+
+    def __init__(
+        self,
+        kind: _ChartKind,
+        categories: Sequence[str] | Sequence[float],
+        series: Sequence[tuple[str, Sequence[float | None]]],
+        *,
+        title: str | None = None,
+        legend: bool = True,
+        labels: bool = False,
+        number_format: str | None = None,
+        colors: Sequence[str] | None = None,
+    ) -> None: ...
+    @property
+    def kind(self) -> _ChartKind: ...
+    @property
+    def title(self) -> str | None: ...
 
 class Table:
     """A table of cell texts for the layout engine to place."""

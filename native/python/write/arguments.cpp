@@ -146,7 +146,12 @@ std::optional<write::Block> block_at(PyObject* value, std::size_t depth) {
         if (!table) return std::nullopt;
         return write::Block{std::move(*table)};
     }
-    Ref items = items_of(value, "a block is a Picture, a Table, a list of lines or a list of blocks");
+    if (ChartClass::is_instance(value)) {
+        auto chart = ChartClass::copy_of(value);
+        if (!chart) return std::nullopt;
+        return write::Block{std::move(*chart)};
+    }
+    Ref items = items_of(value, "a block is a Picture, a Table, a Chart, a list of lines or a list of blocks");
     if (!items) return std::nullopt;
     if (all_lines(items.get())) {
         auto paragraphs = lines(items.get(), {}, true);

@@ -18,6 +18,7 @@ using ThemeClass = BuilderClass<write::Theme>;
 using BackgroundClass = BuilderClass<write::Background>;
 using PictureClass = BuilderClass<write::Picture>;
 using TableClass = BuilderClass<write::Table>;
+using ChartClass = BuilderClass<write::Chart>;
 
 // Each adds its class, or the classes named, to `module`; false with an error set.
 bool add_presentation_class(PyObject* module);
@@ -25,7 +26,7 @@ bool add_slide_class(PyObject* module);
 bool add_text_classes(PyObject* module);   // Paragraph, Run
 bool add_theme_class(PyObject* module);
 bool add_background_class(PyObject* module);
-bool add_media_classes(PyObject* module);  // Picture, Table
+bool add_media_classes(PyObject* module);  // Picture, Table, Chart
 bool add_from_markdown(PyObject* module);
 
 }  // namespace velmora::py::writing

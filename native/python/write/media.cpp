@@ -1,4 +1,4 @@
-// write.Picture and write.Table: blocks for the layout engine to place.
+// write.Picture, write.Table and write.Chart: blocks for the layout engine to place.
 #include "convert.hpp"
 #include "write/arguments.hpp"
 #include "write/classes.hpp"
@@ -53,6 +53,30 @@ const Attribute<Table> table_attributes[] = {
 
 std::string table_repr(const Table& table) { return "write.Table(" + std::to_string(table.rows.size()) + " rows)"; }
 
+std::optional<write::Chart> new_chart(PyObject* args, PyObject* kwargs) {
+    static const char* keywords[] = {"kind", "categories", "series", "title", "legend", "labels", "number_format",
+                                     "colors", nullptr};
+    ChartArguments arguments{};
+    int legend = 1, labels = 0;
+    if (!PyArg_ParseTupleAndKeywords(args, kwargs, "OOO|$OppOO:Chart", const_cast<char**>(keywords), &arguments.kind,
+                                     &arguments.categories, &arguments.series, &arguments.title, &legend, &labels,
+                                     &arguments.number_format, &arguments.colors))
+        return std::nullopt;
+    arguments.legend = legend != 0;
+    arguments.labels = labels != 0;
+    return chart(arguments);
+}
+
+const Attribute<write::Chart> chart_attributes[] = {
+    {"kind", "The kind of chart.", [](const write::Chart& chart) { return to_py(write::chart_kind_name(chart.kind)); }},
+    {"title", "The title, or None.", [](const write::Chart& chart) { return to_py(chart.title); }},
+};
+
+std::string chart_repr(const write::Chart& chart) {
+    return "write.Chart(" + std::string(write::chart_kind_name(chart.kind)) + ", " +
+           std::to_string(chart.series.size()) + " series)";
+}
+
 }  // namespace
 
 bool add_media_classes(PyObject* module) {
@@ -68,7 +92,12 @@ bool add_media_classes(PyObject* module) {
                                        "their cells need, and a long table continues on the next slide\nwith its "
                                        "header. `align` lists the columns' alignments (left, center,\nright, "
                                        "justify).",
-                                       new_table, nullptr, table_attributes, table_repr});
+                                       new_table, nullptr, table_attributes, table_repr}) &&
+           ChartClass::add_to(module, {"velmora.write.Chart",
+                                       "Chart(kind, categories, series, *, title=None, legend=True, labels=False, "
+                                       "number_format=None, colors=None)\n--\n\n"
+                                       "A chart for the layout engine to place, as `Slide.chart` makes one.",
+                                       new_chart, nullptr, chart_attributes, chart_repr});
 }
 
 }  // namespace velmora::py::writing
