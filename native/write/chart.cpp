@@ -148,6 +148,13 @@ std::string series_xml(const Chart& chart, std::size_t index, bool inverted) {
     return out + "</c:ser>";
 }
 
+// Lines in the slide's text colour, faint: they read on light and dark
+// backgrounds alike.
+std::string faint_line(std::string_view alpha) {
+    return "<c:spPr><a:ln w=\"9525\"><a:solidFill><a:schemeClr val=\"tx1\"><a:alpha val=\"" + std::string(alpha) +
+           "\"/></a:schemeClr></a:solidFill></a:ln></c:spPr>";
+}
+
 std::string axis_ids() { return val("axId", "500000001") + val("axId", "500000002"); }
 
 std::string axis_xml(std::string_view element, std::string_view id, std::string_view crossing,
@@ -155,9 +162,9 @@ std::string axis_xml(std::string_view element, std::string_view id, std::string_
     std::string out = "<c:" + std::string(element) + ">" + val("axId", id) +
                       "<c:scaling><c:orientation val=\"minMax\"/></c:scaling>" + val("delete", "0") +
                       val("axPos", position);
-    if (gridlines) out += "<c:majorGridlines/>";
+    if (gridlines) out += "<c:majorGridlines>" + faint_line("20000") + "</c:majorGridlines>";
     out += "<c:numFmt formatCode=\"" + xml::attr(format) + "\" sourceLinked=\"1\"/>" + val("majorTickMark", "out") +
-           val("minorTickMark", "none") + val("tickLblPos", "nextTo") + val("crossAx", crossing) +
+           val("minorTickMark", "none") + val("tickLblPos", "nextTo") + faint_line("45000") + val("crossAx", crossing) +
            val("crosses", "autoZero");
     if (element == "catAx") {
         out += val("auto", "1") + val("lblAlgn", "ctr") + val("lblOffset", "100") + val("noMultiLvlLbl", "0");
@@ -260,15 +267,21 @@ std::string chart_xml(const Chart& chart, bool inverted, std::string_view workbo
         "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">" +
         val("date1904", "0") + val("roundedCorners", "0") + "<c:chart>";
     if (chart.title) {
-        out += "<c:title><c:tx><c:rich><a:bodyPr/><a:lstStyle/><a:p><a:r><a:t>" + xml::text(*chart.title) +
+        out += "<c:title><c:tx><c:rich><a:bodyPr/><a:lstStyle/><a:p><a:pPr><a:defRPr sz=\"1800\" b=\"0\"/></a:pPr>"
+               "<a:r><a:rPr lang=\"en-US\" sz=\"1800\" b=\"0\"/><a:t>" + xml::text(*chart.title) +
                "</a:t></a:r></a:p></c:rich></c:tx>" + val("overlay", "0") + "</c:title>" +
                val("autoTitleDeleted", "0");
     } else {
         out += val("autoTitleDeleted", "1");
     }
-    out += "<c:plotArea><c:layout/>" + plot_xml(chart, inverted) + "</c:plotArea>";
+    out += "<c:plotArea><c:layout/>" + plot_xml(chart, inverted) + "<c:spPr><a:noFill/><a:ln><a:noFill/></a:ln>"
+           "</c:spPr></c:plotArea>";
     if (chart.legend) out += "<c:legend>" + val("legendPos", is_pie(chart.kind) ? "r" : "b") + val("overlay", "0") + "</c:legend>";
-    out += val("plotVisOnly", "1") + val("dispBlanksAs", "gap") + "</c:chart><c:externalData r:id=\"" +
+    // The chart lies on the slide's background, its text in the slide's text colour.
+    out += val("plotVisOnly", "1") + val("dispBlanksAs", "gap") +
+           "</c:chart><c:spPr><a:noFill/><a:ln><a:noFill/></a:ln></c:spPr><c:txPr><a:bodyPr/><a:lstStyle/><a:p>"
+           "<a:pPr><a:defRPr sz=\"1200\"><a:solidFill><a:schemeClr val=\"tx1\"/></a:solidFill></a:defRPr></a:pPr>"
+           "<a:endParaRPr lang=\"en-US\"/></a:p></c:txPr><c:externalData r:id=\"" +
            std::string(workbook_id) + "\">" + val("autoUpdate", "0") + "</c:externalData></c:chartSpace>";
     return out;
 }
