@@ -19,7 +19,8 @@ PNG_HEADER = b"\x89PNG\r\n\x1a\n\x00\x00\x00\rIHDR\x00\x00\x00\x02\x00\x00\x00\x
 scalars = st.one_of(
     st.none(), st.booleans(), st.integers(min_value=-(2**70), max_value=2**70),
     st.floats(allow_nan=True, allow_infinity=True), st.text(max_size=8), st.binary(max_size=40),
-    st.sampled_from(["accent1", "#FF0000", "title", "center", "widescreen", "4:3", "velmora", "", "\ud800"]),
+    st.sampled_from(["accent1", "#FF0000", "title", "center", "widescreen", "4:3", "velmora", "", "\ud800", "column",
+                     "pie", "scatter", "area_stacked_percent"]),
     st.just(PNG_HEADER), st.just(math.nan),
 )
 
@@ -32,13 +33,14 @@ def built_values(draw_from):
             "paragraph": lambda: write.Paragraph(value),
             "table": lambda: write.Table(value),
             "picture": lambda: write.Picture(value),
+            "chart": lambda: write.Chart("column", ["a"], [("s", [value])]),
             "solid": lambda: write.Background.solid(value),
         }
         try:
             return makers[kind]()
         except HANDLED:
             return value
-    return st.builds(make, st.sampled_from(["run", "paragraph", "table", "picture", "solid"]), draw_from)
+    return st.builds(make, st.sampled_from(["run", "paragraph", "table", "picture", "solid", "chart"]), draw_from)
 
 
 values = st.recursive(scalars, lambda inner: st.one_of(
@@ -52,10 +54,11 @@ SLIDE_CALLS = {
     "text_box": ("x", "y", "w", "h", "lines", "bullets", "size"),
     "table": ("rows", "header", "x", "y", "w", "h"),
     "picture": ("data", "x", "y", "w", "h", "description"),
+    "chart": ("kind", "categories", "series", "title", "x", "labels", "colors"),
     "block": ("block",),
     "columns": (),
 }
-POSITIONAL = {"text_box": 5, "bullet": 1, "paragraph": 1, "table": 1, "picture": 1, "block": 1}
+POSITIONAL = {"text_box": 5, "bullet": 1, "paragraph": 1, "table": 1, "picture": 1, "block": 1, "chart": 3}
 
 
 def call(function, *args, **kwargs):
@@ -83,7 +86,9 @@ def test_slide_calls_with_arbitrary_values(calls, slide_values):
         kwargs = dict(zip(names[count:], drawn[count:]))
         assert call(getattr(slide, name), *args, **kwargs) in (None, slide)
     deck = call(write.Presentation, size=size) or write.Presentation()
-    deck.add(slide)
+    # A layout name is checked against the deck the slide goes into.
+    if call(deck.add, slide) is None:
+        deck.add(write.Slide("fallback"))
     try:
         data = deck.to_bytes()
     except velmora.PptxError as error:
