@@ -208,3 +208,18 @@ def test_libreoffice_renders_every_kind(tmp_path):
                     "--outdir", str(tmp_path), str(path)], check=True, timeout=240, capture_output=True)
     info = subprocess.run(["pdfinfo", str(tmp_path / "charts.pdf")], check=True, capture_output=True, text=True)
     assert f"Pages:           {len(KINDS)}" in info.stdout
+
+
+def test_charts_on_slides_added_to_an_opened_deck_keep_parts_of_their_own():
+    base = write.Presentation().add(write.Slide("Start").chart("line", CATEGORIES, SERIES)).to_bytes()
+    deck = write.Presentation.open(data=base)
+    deck.add(write.Slide("Added").chart("pie", CATEGORIES, SERIES[:1]))
+    deck.duplicate(1)
+    data = deck.to_bytes()
+    with zipfile.ZipFile(io.BytesIO(data)) as archive:
+        charts = sorted(name for name in archive.namelist() if name.startswith("ppt/charts/chart"))
+        workbooks = sorted(name for name in archive.namelist() if name.startswith("ppt/embeddings/"))
+    assert len(charts) == len(workbooks) == 3
+    kinds = [[read.kinds for read in slide.charts()] for slide in velmora.Document(data=data).slides()]
+    assert kinds == [[["lineChart"]], [["pieChart"]], [["pieChart"]]]
+    assert [f for f in velmora.check(data=data) if f.severity == "error"] == []
