@@ -78,8 +78,10 @@ std::string fill_of(const Chart& chart, std::size_t index, bool inverted) {
 
 // The cells of one column of data rows, "Sheet1!$B$2:$B$9".
 std::string range(std::size_t column, std::size_t count) {
-    const std::string letters = "$" + column_letters(column) + "$";
-    return "Sheet1!" + letters + "2:" + letters + std::to_string(count + 1);
+    const std::string letters = column_letters(column);
+    std::string out = "Sheet1!$";
+    out.append(letters).append("$2:$").append(letters).append("$").append(std::to_string(count + 1));
+    return out;
 }
 
 std::string text_cache(std::string_view formula, const std::vector<std::string_view>& texts) {
@@ -114,7 +116,8 @@ std::string series_xml(const Chart& chart, std::size_t index, bool inverted) {
     const ChartSeries& series = chart.series[index];
     const std::size_t count = point_count(chart);
     const std::string format = chart.number_format.value_or("General");
-    const std::string column = "$" + column_letters(index + 1) + "$1";
+    std::string column = "$";
+    column.append(column_letters(index + 1)).append("$1");
     std::string out = "<c:ser>" + val("idx", std::to_string(index)) + val("order", std::to_string(index)) +
                       "<c:tx>" + text_cache("Sheet1!" + column, {cell_text(series.name)}) + "</c:tx>";
     const ChartKind kind = chart.kind;
