@@ -63,7 +63,15 @@ def test_chunks_and_integrations_pass_mypy_strict(tmp_path):
     package = pathlib.Path(velmora.__file__).parent
     shutil.copytree(package, tmp_path / "velmora", ignore=shutil.ignore_patterns("*.so", "__pycache__"))
     integrations = sorted(f"velmora/integrations/{path.name}" for path in (package / "integrations").glob("*.py"))
-    modules = ["velmora/_chunks.py", *integrations]
+    modules = ["velmora/_chunks.py", "velmora/_deck_rows.py", "velmora/_deck_paths.py", "velmora/_deck_worker.py",
+               *integrations]
+    # The cluster modules are checked when their frameworks are there.
+    for framework, module in (("dask.dataframe", "velmora/dask.py"), ("ray.data", "velmora/ray.py")):
+        try:
+            __import__(framework)
+        except ImportError:
+            continue
+        modules.append(module)
     run = subprocess.run([sys.executable, "-m", "mypy", "--strict", "--no-incremental", *modules],
                          capture_output=True, text=True, check=False, cwd=tmp_path)
     assert run.returncode == 0, run.stdout + run.stderr

@@ -1,0 +1,40 @@
+"""Rows of a deck for data frames and datasets: one per slide or one per
+deck, with the same columns whatever happens, and a deck that cannot be
+read giving one row with its error."""
+
+from __future__ import annotations
+
+from typing import Any
+
+import velmora
+
+COLUMNS = ("path", "slide", "title", "text", "markdown", "notes", "hidden", "section", "error")
+
+
+def error_row(path: str, message: str) -> dict[str, Any]:
+    """The one row of a deck that could not be read."""
+    return {"path": path, "slide": None, "title": None, "text": None, "markdown": None, "notes": None,
+            "hidden": None, "section": None, "error": message}
+
+
+def deck_rows(source: str | bytes, path: str, per: str, options: dict[str, Any]) -> list[dict[str, Any]]:
+    """The rows of the deck at `source` (a local path, or its bytes), named `path`."""
+    try:
+        document = velmora.Document(source) if isinstance(source, str) else velmora.Document(data=source)
+        if per == "deck":
+            chunks = list(document.chunks(**{**options, "markdown": False}))
+            return [{"path": path, "slide": None, "title": chunks[0]["title"] if chunks else None,
+                     "text": document.text(), "markdown": document.markdown(),
+                     "notes": "\n\n".join(chunk["notes"] for chunk in chunks if chunk.get("notes")) or None,
+                     "hidden": None, "section": None, "error": None}]
+        return [{"path": path, "slide": chunk["slide"], "title": chunk["title"], "text": chunk["text"],
+                 "markdown": chunk.get("markdown"), "notes": chunk.get("notes"), "hidden": chunk["hidden"],
+                 "section": chunk["section"], "error": chunk["error"]}
+                for chunk in document.chunks(**{"markdown": True, **options})]
+    except (velmora.PptxError, OSError, ValueError) as error:
+        return [error_row(path, str(error) or type(error).__name__)]
+
+
+def check_per(per: str) -> None:
+    if per not in ("slide", "deck"):
+        raise ValueError(f'per must be "slide" or "deck", not {per!r}')

@@ -1,0 +1,111 @@
+"""A worker process that reads decks one at a time under a time limit.
+
+Native reading cannot be interrupted safely inside a thread, so a deck that
+takes too long is abandoned by killing the process that reads it; the next
+deck starts a fresh one. Messages are pickled and length-prefixed over the
+process's standard input and output.
+
+    python -m velmora._deck_worker      # serves requests until stdin closes
+"""
+
+from __future__ import annotations
+
+import pickle
+import select
+import struct
+import subprocess
+import sys
+from typing import IO, Any
+
+from velmora._deck_rows import deck_rows, error_row
+
+HEADER = struct.Struct("<Q")
+READY = "ready"
+
+
+def _send(stream: IO[bytes], message: Any) -> None:
+    payload = pickle.dumps(message, protocol=pickle.HIGHEST_PROTOCOL)
+    stream.write(HEADER.pack(len(payload)) + payload)
+    stream.flush()
+
+
+def _receive(stream: IO[bytes]) -> Any:
+    header = stream.read(HEADER.size)
+    if len(header) < HEADER.size:
+        raise EOFError("the stream ended")
+    (size,) = HEADER.unpack(header)
+    payload = stream.read(size)
+    if len(payload) < size:
+        raise EOFError("the stream ended")
+    return pickle.loads(payload)
+
+
+class DeckWorker:
+    """Reads decks in a subprocess, each within `timeout` seconds."""
+
+    def __init__(self, timeout: float) -> None:
+        self.timeout = timeout
+        self._process: subprocess.Popen[bytes] | None = None
+
+    def rows(self, source: str | bytes, path: str, per: str, options: dict[str, Any]) -> list[dict[str, Any]]:
+        try:
+            process = self._process or self._start()
+            assert process.stdin is not None and process.stdout is not None
+            _send(process.stdin, (source, path, per, options))
+            ready, _, _ = select.select([process.stdout], [], [], self.timeout)
+            if ready:
+                return list(_receive(process.stdout))
+        except (EOFError, OSError, pickle.UnpicklingError):
+            self._kill()
+            return [error_row(path, "the reading process ended unexpectedly")]
+        self._kill()
+        return [error_row(path, f"timed out after {self.timeout:g} s")]
+
+    def _start(self) -> subprocess.Popen[bytes]:
+        """A fresh worker, once it has imported velmora: its start does not
+        count against a deck's time."""
+        process = subprocess.Popen([sys.executable, "-m", "velmora._deck_worker"], stdin=subprocess.PIPE,
+                                   stdout=subprocess.PIPE)
+        self._process = process
+        assert process.stdout is not None
+        if _receive(process.stdout) != READY:
+            raise EOFError("the worker did not start")
+        return process
+
+    def close(self) -> None:
+        if self._process is not None:
+            assert self._process.stdin is not None
+            self._process.stdin.close()
+            try:
+                self._process.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                self._kill()
+            self._process = None
+
+    def _kill(self) -> None:
+        if self._process is not None:
+            self._process.kill()
+            self._process.wait()
+            self._process = None
+
+    def __enter__(self) -> DeckWorker:
+        return self
+
+    def __exit__(self, *exc: object) -> None:
+        self.close()
+
+
+def serve(requests: IO[bytes], replies: IO[bytes]) -> None:
+    """Says it is ready, then answers each request with the deck's rows
+    until the requests end."""
+    _send(replies, READY)
+    while True:
+        try:
+            source, path, per, options = _receive(requests)
+        except EOFError:
+            return
+        _send(replies, deck_rows(source, path, per, options))
+
+
+if __name__ == "__main__":
+    serve(sys.stdin.buffer, sys.stdout.buffer)

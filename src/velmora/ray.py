@@ -1,0 +1,56 @@
+"""Corpora of decks on Ray: `read_decks` gives a `ray.data.Dataset` with one
+row per slide (or per deck) and the columns of `velmora.dask.read_decks`.
+
+    import velmora.ray
+    dataset = velmora.ray.read_decks("decks/", timeout=30)
+    dataset.write_parquet("slides/")
+
+Needs the `ray` extra (`pip install velmora[ray]`). Decks are read with
+`ray.data.read_binary_files` and turned into rows by `flat_map`, each in a
+worker subprocess of the Ray worker, so that a deck taking longer than
+`timeout` seconds is abandoned ("timed out after 30 s"); a deck that cannot
+be read, or a path that names no file, gives one row with its error.
+"""
+
+from __future__ import annotations
+
+import functools
+import os
+from typing import Any
+
+from velmora._deck_paths import Paths, deck_files
+from velmora._deck_rows import check_per, deck_rows
+from velmora._deck_worker import DeckWorker
+
+__all__ = ["read_decks"]
+
+# One worker subprocess for each time limit in this process, reused from deck to deck.
+_workers: dict[float, DeckWorker] = {}
+
+
+def _rows(row: dict[str, Any], per: str, timeout: float, options: dict[str, Any]) -> list[dict[str, Any]]:
+    worker = _workers.setdefault(timeout, DeckWorker(timeout))
+    return worker.rows(bytes(row["bytes"]), row["path"], per, options)
+
+
+def read_decks(paths: Paths, *, per: str = "slide", timeout: float = 30.0, **chunk_options: Any) -> Any:
+    """A Ray dataset of the decks `paths` names (a list of paths, a glob or
+    a folder), one row per slide or, with per="deck", per deck: path, slide,
+    title, text, markdown, notes, hidden, section and error. Each deck is
+    read within `timeout` seconds. `chunk_options` go to `Document.chunks`."""
+    import ray.data
+
+    check_per(per)
+    if not timeout > 0:
+        raise ValueError(f"timeout must be a positive number of seconds, not {timeout!r}")
+    files = [path for path, _ in deck_files(paths)]
+    readable = [path for path in files if os.path.isfile(path) or "://" in path]
+    # Paths that name no file fail here at once, with the reader's own message.
+    missing = [row for path in files if path not in readable for row in deck_rows(path, path, per, chunk_options)]
+    parts = []
+    if readable:
+        rows = functools.partial(_rows, per=per, timeout=timeout, options=chunk_options)
+        parts.append(ray.data.read_binary_files(readable, include_paths=True).flat_map(rows))
+    if missing or not parts:
+        parts.append(ray.data.from_items(missing))
+    return parts[0].union(*parts[1:]) if len(parts) > 1 else parts[0]
