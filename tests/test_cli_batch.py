@@ -1,15 +1,21 @@
 """The command line over many decks: output names, one output file, mixed
 folders, standard input, narrow encodings, pictures beside Markdown, building
-from Markdown, and the default command. Nothing is lost without a word."""
+from Markdown, the default command, and long runs: lists of decks, resuming
+an interrupted run, whole output files and the closing summary. Nothing is
+lost without a word."""
 
 import json
 import os
+import random
+import re
+import signal
 import subprocess
 import sys
 
 import pytest
 
 import velmora
+from velmora import write as deck_writer
 from compound import encrypted_shell, legacy_shell
 from decks import basic_deck, picture_shape, rels_xml, slide_rels, sound_deck, text_shape, zip_parts
 from test_cli import PICTURE, run, write
@@ -25,9 +31,16 @@ def tree(folder):
     return sorted(path.relative_to(folder).as_posix() for path in folder.rglob("*") if path.is_file())
 
 
-def run_with_input(*args, data, env=None):
+def run_with_input(*args, data, env=None, cwd=None):
     return subprocess.run([sys.executable, "-m", "velmora", *map(str, args)], input=data, capture_output=True,
-                          env=env)
+                          env=env, cwd=cwd)
+
+
+def split_summary(stderr):
+    """The lines a run over several decks writes before its closing summary,
+    and that summary with its seconds, which vary, as T."""
+    *lines, closing = stderr.splitlines() or [""]
+    return lines, re.sub(r", \d+\.\d s$", ", T s", closing)
 
 
 class TestOutputNames:
@@ -37,7 +50,8 @@ class TestOutputNames:
         write(decks / "talk.pptm", deck_saying("From pptm"))
         write(decks / "sub" / "talk.pptx", deck_saying("Nested"))
         out = run("text", "-o", tmp_path / "out", decks)
-        assert (out.returncode, out.stderr) == (0, "")
+        assert (out.returncode, split_summary(out.stderr)) == (
+            0, ([], "velmora: 3 decks read, 0 failed, 3 slides, T s"))
         assert tree(tmp_path / "out") == ["sub/talk.pptx.txt", "talk.pptm.txt", "talk.pptx.txt"]
         assert (tmp_path / "out" / "talk.pptm.txt").read_text() == "From pptm\n"
         run("markdown", "--json", "-o", tmp_path / "md", decks)
@@ -97,7 +111,8 @@ class TestOneOutputFile:
         good = write(tmp_path / "a.pptx", deck_saying("Alpha"))
         bad = write(tmp_path / "b.pptx", b"not a deck")
         out = run("text", "-o", tmp_path / "all.txt", good, bad)
-        assert (out.returncode, out.stderr) == (2, f"{bad}: not a zip archive\n")
+        assert (out.returncode, split_summary(out.stderr)) == (
+            2, ([f"{bad}: not a zip archive"], "velmora: 1 deck read, 1 failed, 1 slide, T s"))
         assert (tmp_path / "all.txt").read_text() == f"==> {good} <==\nAlpha\n"
 
 
@@ -112,7 +127,8 @@ class TestMixedFolders:
     def test_check_skips_legacy_decks_without_changing_the_status(self, mixed):
         out = run("check", mixed)
         assert out.returncode == 0
-        assert out.stderr == f"{mixed / 'old.ppt'}: legacy binary deck: no ECMA-376 package to check\n"
+        assert split_summary(out.stderr) == ([f"{mixed / 'old.ppt'}: legacy binary deck: no ECMA-376 package to check"],
+                                             "velmora: 2 decks read, 0 failed, T s")
         assert out.stdout.startswith(f"{mixed / 'clean.pptx'}: clean: ")
 
     def test_check_of_a_mixed_folder_still_fails_on_an_error(self, mixed):
@@ -331,3 +347,178 @@ def word_document():
         "_rels/.rels": rels_xml(("rId1", "officeDocument", "word/document.xml")),
         "word/document.xml": '<w:document xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main"/>',
     })
+
+
+def deck_of(path, *titles):
+    """A deck written by velmora.write, one slide per title."""
+    path.parent.mkdir(parents=True, exist_ok=True)
+    deck = deck_writer.Presentation()
+    for title in titles:
+        deck.add(deck_writer.Slide(title))
+    deck.save(path)
+    return path
+
+
+def broken_decks(folder):
+    """A file of random bytes and an empty file, both named as decks."""
+    broken = write(folder / "broken.pptx", random.Random(7).randbytes(512))
+    empty = write(folder / "empty.pptx", b"")
+    return broken, empty
+
+
+class TestFilesFrom:
+    @pytest.fixture
+    def spaced(self, tmp_path):
+        """Three decks in a folder whose name, like theirs, has spaces."""
+        folder = tmp_path / "talks 2024"
+        return [deck_of(folder / f"deck {name}.pptx", name) for name in ("one", "two", "three")]
+
+    @pytest.mark.parametrize("via_stdin, bom, newline", [
+        (False, "", "\n"),
+        (True, "", "\n"),
+        (False, "\ufeff", "\r\n"),  # a list saved by a Windows editor
+    ])
+    def test_listed_paths_join_those_on_the_command_line(self, tmp_path, spaced, via_stdin, bom, newline):
+        first, second, third = map(str, spaced)
+        listing = (bom + newline.join(["", first, "", "   ", second, ""])).encode()
+        source = "-" if via_stdin else write(tmp_path / "decks.txt", listing)
+        out = run_with_input("text", "-o", tmp_path / "out", "--files-from", source, third,
+                             data=listing if via_stdin else b"")
+        assert out.returncode == 0
+        assert split_summary(out.stderr.decode()) == ([], "velmora: 3 decks read, 0 failed, 3 slides, T s")
+        assert tree(tmp_path / "out") == ["deck one.pptx.txt", "deck three.pptx.txt", "deck two.pptx.txt"]
+        assert (tmp_path / "out" / "deck two.pptx.txt").read_text() == "two\n"
+
+    def test_a_list_naming_a_folder_and_one_deck_reads_like_those_paths(self, tmp_path, spaced):
+        listing = write(tmp_path / "decks.txt", f"{spaced[0].parent}\n".encode())
+        out = run("text", "--files-from", listing)
+        assert out.stdout == run("text", spaced[0].parent).stdout != ""
+        single = run("text", "--files-from", write(tmp_path / "one.txt", f"{spaced[1]}\n".encode()))
+        assert (single.stdout, single.stderr) == ("two\n", "")  # one deck: no summary
+
+    @pytest.mark.parametrize("args, data, message", [
+        (["--files-from", "-", "-"], b"", "velmora: standard input (-) can be read only once\n"),
+        (["--files-from", "-"], b"-\n", "velmora: standard input (-) can be read only once\n"),
+        (["--files-from", "missing.txt"], b"", "missing.txt: No such file or directory\n"),
+        (["--files-from", "-"], b"\n  \n", "velmora: standard input lists no paths\n"),
+        ([], b"", "velmora: nothing to read: give a PATH or --files-from LIST\n"),
+    ])
+    def test_what_names_no_decks_to_read_exits_2(self, tmp_path, args, data, message):
+        out = run_with_input("text", *args, data=data, cwd=tmp_path)
+        assert (out.returncode, out.stdout, out.stderr.decode()) == (2, b"", message)
+
+
+class TestSkipExisting:
+    @pytest.mark.parametrize("command, flags, suffix", [
+        ("text", [], ".txt"),
+        ("markdown", [], ".md"),
+        ("chunks", [], ".jsonl"),
+        ("text", ["--json"], ".json"),
+    ])
+    def test_a_resumed_run_writes_only_what_is_missing(self, tmp_path, command, flags, suffix):
+        decks, out = tmp_path / "decks", tmp_path / "out"
+        done = deck_of(decks / "done.pptx", "Done", "Twice")
+        broken, _ = broken_decks(decks)
+        first = run(command, *flags, "--skip-existing", "-o", out, done, broken)
+        assert (first.returncode, tree(out)) == (2, [f"done.pptx{suffix}"])  # a failed deck leaves no file
+        kept = out / f"done.pptx{suffix}"
+        kept.write_text("as the first run left it\n")
+        os.utime(kept, ns=(1_000_000_000, 1_000_000_000))
+        deck_of(decks / "sub" / "new.pptx", "New")
+
+        second = run(command, *flags, "--skip-existing", "--jobs", "2", "-o", out, decks)
+        assert second.returncode == 2
+        assert split_summary(second.stderr) == (
+            [f"{broken}: not a zip archive", f"{decks / 'empty.pptx'}: not a zip archive"],
+            "velmora: 1 deck read, 2 failed, 1 skipped, 1 slide, T s")
+        assert tree(out) == [f"done.pptx{suffix}", f"sub/new.pptx{suffix}"]
+        assert (kept.read_text(), kept.stat().st_mtime_ns) == ("as the first run left it\n", 1_000_000_000)
+
+    def test_a_run_with_nothing_left_to_do(self, tmp_path):
+        deck, folder = deck_of(tmp_path / "talk.pptx", "Talk"), f"{tmp_path / 'out'}/"
+        assert run("text", "-o", folder, deck).returncode == 0
+        again = run("text", "--skip-existing", "-o", folder, deck)
+        assert (again.returncode, again.stdout, again.stderr) == (0, "", "")  # one deck: no summary
+        second = deck_of(tmp_path / "other.pptx", "Other")
+        run("text", "-o", tmp_path / "out", second)
+        both = run("text", "--skip-existing", "-o", tmp_path / "out", deck, second)
+        assert split_summary(both.stderr) == ([], "velmora: 0 decks read, 0 failed, 2 skipped, 0 slides, T s")
+
+    @pytest.mark.parametrize("command, output, message", [
+        ("text", [], "velmora: --skip-existing needs -o FOLDER, where each deck gets its own output file\n"),
+        ("markdown", ["-o", "all.md"],
+         "velmora: --skip-existing needs -o FOLDER, where each deck gets its own output file\n"),
+        ("info", ["-o", "out/"], "unrecognized arguments: --skip-existing"),
+    ])
+    def test_without_a_folder_of_files_per_deck_it_is_refused(self, tmp_path, command, output, message):
+        first, second = deck_of(tmp_path / "a.pptx", "A"), deck_of(tmp_path / "b.pptx", "B")
+        (tmp_path / "all.md").write_text("an earlier run's file\n")
+        out = run(command, "--skip-existing", *output, first, second, cwd=tmp_path)
+        assert (out.returncode, out.stdout) == (2, "")
+        assert message in out.stderr
+        assert tree(tmp_path) == ["a.pptx", "all.md", "b.pptx"]
+        assert (tmp_path / "all.md").read_text() == "an earlier run's file\n"
+
+
+class TestSummary:
+    @pytest.mark.parametrize("command, counts", [
+        ("text", "2 decks read, 2 failed, 3 slides"),
+        ("markdown", "2 decks read, 2 failed, 3 slides"),
+        ("chunks", "2 decks read, 2 failed, 3 slides"),
+        ("info", "2 decks read, 2 failed, 3 slides"),
+        ("images", "2 decks read, 2 failed, 3 slides"),
+        ("check", "2 decks read, 2 failed"),  # reads the package, not the slides
+        ("parts", "2 decks read, 2 failed"),
+    ])
+    def test_it_counts_decks_read_and_failed_and_slides(self, tmp_path, command, counts):
+        decks = tmp_path / "decks"
+        deck_of(decks / "a.pptx", "One")
+        deck_of(decks / "b.pptx", "Two", "Three")
+        broken, empty = broken_decks(decks)
+        out = run(command, decks, cwd=tmp_path)
+        lines, closing = split_summary(out.stderr)
+        assert out.returncode == 2
+        assert sorted(line.split(": ")[0] for line in lines) == [str(broken), str(empty)]
+        assert closing == f"velmora: {counts}, T s"
+
+    @pytest.mark.parametrize("command", ["text", "info", "check"])
+    def test_one_deck_has_no_summary(self, tmp_path, command):
+        deck = deck_of(tmp_path / "decks" / "talk.pptx", "Talk")
+        for path in (deck, deck.parent):
+            assert run(command, path).stderr == ""
+        broken, _ = broken_decks(tmp_path)
+        assert run(command, broken).stderr == f"{broken}: not a zip archive\n"
+
+
+class TestWholeOutputFiles:
+    def test_a_file_cut_short_is_not_left_in_place(self, tmp_path):
+        resource = pytest.importorskip("resource", reason="needs a per-process file size limit (POSIX)")
+        decks, out = tmp_path / "decks", tmp_path / "out"
+        deck_of(decks / "short.pptx", "Hi")
+        long = deck_of(decks / "long.pptx", "x" * 3000)
+
+        def limit_file_size():
+            signal.signal(signal.SIGXFSZ, signal.SIG_IGN)  # so a write past the limit fails instead of killing
+            resource.setrlimit(resource.RLIMIT_FSIZE, (1024, resource.getrlimit(resource.RLIMIT_FSIZE)[1]))
+
+        cut = subprocess.run([sys.executable, "-m", "velmora", "text", "-o", str(out), str(decks)],
+                             capture_output=True, text=True, preexec_fn=limit_file_size)
+        lines, closing = split_summary(cut.stderr)
+        assert cut.returncode == 2
+        assert len(lines) == 1 and lines[0].startswith(f"{long}: ") and "File too large" in lines[0]
+        assert tree(out) == ["short.pptx.txt"]
+        resumed = run("text", "--skip-existing", "-o", out, decks)
+        assert split_summary(resumed.stderr) == ([], "velmora: 1 deck read, 0 failed, 1 skipped, 1 slide, T s")
+        assert (out / "long.pptx.txt").read_text() == "x" * 3000 + "\n"
+
+    def test_a_file_that_cannot_be_put_in_place_leaves_nothing_behind(self, tmp_path):
+        decks, out = tmp_path / "decks", tmp_path / "out"
+        deck_of(decks / "a.pptx", "A")
+        deck_of(decks / "b.pptx", "B")
+        (out / "b.pptx.txt").mkdir(parents=True)  # in the way of b's file
+        failed = run("text", "-o", out, decks)
+        lines, closing = split_summary(failed.stderr)
+        assert failed.returncode == 2
+        assert [line.split(": ")[0] for line in lines] == [str(decks / "b.pptx")]
+        assert closing == "velmora: 1 deck read, 1 failed, 1 slide, T s"
+        assert tree(out) == ["a.pptx.txt"] and list((out / "b.pptx.txt").iterdir()) == []

@@ -2,12 +2,14 @@
 
 import pathlib
 import sys
+import time
 
 from .build import build
-from .commands import COMMANDS
-from .decks import STDIN, clashes, find_decks
+from .commands import COMMANDS, COUNTS_SLIDES
+from .decks import STDIN, clashes, find_decks, listed_paths
 from .parser import build_parser
 from .runner import CANNOT_OPEN, Context, Output, run
+from .tally import Tally
 
 PER_DECK_SUFFIX = {"text": ".txt", "markdown": ".md", "chunks": ".jsonl"}
 # Commands whose outputs, several in one stream, each come behind a ==> path <== line.
@@ -15,33 +17,59 @@ BANNERED = {"text", "markdown"}
 
 
 def main(argv=None):
+    started = time.monotonic()
     tolerate_unencodable_output()
     args = build_parser().parse_args(with_default_command(sys.argv[1:] if argv is None else list(argv)))
     if args.command == "build":
         return build(args)
-    if args.paths.count(STDIN) > 1:
+    try:
+        paths = args.paths + (listed_paths(args.files_from) if args.files_from else [])
+    except OSError as error:
+        print(f"{list_name(args.files_from)}: {error.strerror or error}", file=sys.stderr)
+        return CANNOT_OPEN
+    if paths.count(STDIN) + (args.files_from == STDIN) > 1:
         return refuse("standard input (-) can be read only once")
-    decks, empty_folders, folder_given = find_decks(args.paths)
+    if not paths:
+        return refuse(f"{list_name(args.files_from)} lists no paths" if args.files_from
+                      else "nothing to read: give a PATH or --files-from LIST")
+    return read_decks(args, paths, started)
+
+
+def read_decks(args, paths, started):
+    """Runs the command over the decks the paths name; the exit status."""
+    decks, empty_folders, folder_given = find_decks(paths)
     for folder in empty_folders:
         print(f"{folder}: no decks found", file=sys.stderr)
     several = len(decks) > 1
     context = Context(args, several, threads=1 if several else args.jobs,
                       images_root=pathlib.Path(args.output or "."))
-    clash = first_clash(args, decks, context, several or folder_given)
+    per_deck = per_deck_output(args, several or folder_given)
+    skip_existing = getattr(args, "skip_existing", False)
+    if skip_existing and per_deck is None:
+        return refuse("--skip-existing needs -o FOLDER, where each deck gets its own output file")
+    clash = first_clash(args, decks, context, per_deck)
     if clash:
         return refuse(clash)
     try:
-        output = open_output(args, several or folder_given, several)
+        output = per_deck if per_deck is not None else open_output(args, several)
     except OSError as error:
         print(f"{args.output}: {error.strerror or error}", file=sys.stderr)
         return CANNOT_OPEN
     context.output = output
+    to_read = [deck for deck in decks if not (skip_existing and output.finished(deck))]
+    tally = Tally(skipped=len(decks) - len(to_read), slides=0 if args.command in COUNTS_SLIDES else None)
     try:
-        status = run(COMMANDS[args.command], decks, context, output)
+        run(COMMANDS[args.command], to_read, context, output, tally)
     finally:
         if output.stream not in (sys.stdout, None):
             output.stream.close()
-    return max(status, CANNOT_OPEN if empty_folders else 0)
+    if several and not tally.stopped:
+        print(tally.line(time.monotonic() - started), file=sys.stderr)
+    return max(tally.status, CANNOT_OPEN if empty_folders else 0)
+
+
+def list_name(source):
+    return "standard input" if source == STDIN else source
 
 
 def with_default_command(argv):
@@ -66,10 +94,16 @@ def refuse(message):
     return CANNOT_OPEN
 
 
-def open_output(args, many, several):
+def per_deck_output(args, many):
+    """The output into an -o folder receiving a file per deck, or None when the outputs go elsewhere."""
     suffix = PER_DECK_SUFFIX.get(args.command)
     if suffix and args.output and writes_a_folder(args.output, many):
         return Output(None, folder=pathlib.Path(args.output), suffix=suffix, as_json=args.json)
+    return None
+
+
+def open_output(args, several):
+    """Standard output or the one file -o names, for every deck's output."""
     # images writes into the -o folder itself; its listing stays on standard output
     to_file = args.output and args.command != "images"
     if to_file:
@@ -88,12 +122,11 @@ def writes_a_folder(output, many):
     return many and not path.exists() and not path.suffix
 
 
-def first_clash(args, decks, context, many):
+def first_clash(args, decks, context, per_deck):
     """Why the outputs cannot be written, when two decks would write one file or folder."""
     targets = []
-    if args.command in PER_DECK_SUFFIX and args.output and writes_a_folder(args.output, many):
-        targets.append(Output(None, folder=pathlib.Path(args.output), suffix=PER_DECK_SUFFIX[args.command],
-                              as_json=args.json).target)
+    if per_deck is not None:
+        targets.append(per_deck.target)
     if args.command == "images":
         targets.append(context.pictures_folder)
     if getattr(args, "extract_media", None):

@@ -21,6 +21,7 @@ class Outcome:
     messages: list = dataclasses.field(default_factory=list)
     status: int = 0
     opened: bool = True
+    slides: int | None = None  # how many slides the deck has, when the command opened it as a presentation
 
 
 def count(number, noun):
@@ -58,10 +59,11 @@ def document_warnings(document):
 
 
 def text(deck, context):
-    content, report = open_document(deck, context).extract(**switches(context.args, TEXT_SWITCHES),
-                                                           order=context.args.order)
+    document = open_document(deck, context)
+    content, report = document.extract(**switches(context.args, TEXT_SWITCHES), order=context.args.order)
     record = {"path": deck.label, "text": content, "warnings": report.warnings}
-    return Outcome(content + "\n" if content else "", record, messages=report.warnings)
+    return Outcome(content + "\n" if content else "", record, messages=report.warnings,
+                   slides=document.slide_count)
 
 
 def markdown(deck, context):
@@ -69,7 +71,8 @@ def markdown(deck, context):
     content = document.markdown(**switches(context.args, MARKDOWN_SWITCHES), order=context.args.order)
     if context.args.extract_media:
         content = extract_media(document, content, context.media_folder(deck), context.markdown_home(deck))
-    return Outcome(content, {"path": deck.label, "markdown": content}, messages=document_warnings(document))
+    return Outcome(content, {"path": deck.label, "markdown": content}, messages=document_warnings(document),
+                   slides=document.slide_count)
 
 
 def chunks(deck, context):
@@ -79,7 +82,7 @@ def chunks(deck, context):
     messages = document_warnings(document)
     messages += [f"slide {chunk['slide']}: {chunk['error']}" for chunk in found if chunk["error"]]
     text = "".join(json.dumps(chunk, ensure_ascii=False) + "\n" for chunk in found)
-    return Outcome(text, {"path": deck.label, "chunks": found}, messages=messages)
+    return Outcome(text, {"path": deck.label, "chunks": found}, messages=messages, slides=document.slide_count)
 
 
 def info(deck, context):
@@ -95,7 +98,8 @@ def info(deck, context):
         "sections": [{"name": section.name, "slides": section.slides} for section in document.sections()],
         "defects": fields(document.defects),
     }
-    return Outcome(render_info(record), record, messages=document_warnings(document))
+    return Outcome(render_info(record), record, messages=document_warnings(document),
+                   slides=document.slide_count)
 
 
 def render_info(record):
@@ -136,7 +140,7 @@ def images(deck, context):
                         "part": image.part, "content_type": image.content_type})
     record = {"path": deck.label, "images": written}
     return Outcome(f"{deck.label}: {count(len(written), 'picture')} written to {folder}\n", record,
-                   messages=document_warnings(document))
+                   messages=document_warnings(document), slides=document.slide_count)
 
 
 LEGACY_SKIPPED = "legacy binary deck: no ECMA-376 package to check"
@@ -228,5 +232,8 @@ def relationships(deck, package, source, messages):
               for rel in listed]
     return Outcome("\n".join(lines) + "\n", record, messages=messages)
 
+
+# The commands that open each deck as a presentation and so learn its slide count.
+COUNTS_SLIDES = {"text", "markdown", "chunks", "info", "images"}
 
 COMMANDS = {"text": text, "markdown": markdown, "chunks": chunks, "info": info, "images": images, "check": check, "parts": parts}

@@ -1,5 +1,6 @@
 """Finding the decks a command line names, and where each deck's outputs go."""
 
+import codecs
 import dataclasses
 import os
 import pathlib
@@ -33,6 +34,14 @@ class Deck:
             return self.path.samefile(other.path)
         except OSError:
             return self.path == other.path
+
+
+def listed_paths(source):
+    """The paths a --files-from list names, one a line, blank lines left out;
+    `-` reads the list from standard input. Lines are taken as the file
+    system's own bytes, so any name a listing tool printed comes back the same."""
+    data = sys.stdin.buffer.read() if source == STDIN else pathlib.Path(source).read_bytes()
+    return [os.fsdecode(line) for line in data.removeprefix(codecs.BOM_UTF8).splitlines() if line.strip()]
 
 
 def find_decks(paths):

@@ -45,12 +45,13 @@ CHUNK_SWITCHES = [
 
 COMMANDS = {
     "text": ("print the plain text of each deck",
-             "velmora text --notes talk.pptx\n  velmora text --jobs 8 -o texts/ decks/"),
+             "velmora text --notes talk.pptx\n  velmora text --jobs 8 --skip-existing -o texts/ decks/"),
     "markdown": ("print each deck as GitHub-flavoured Markdown",
                  "velmora markdown --notes --no-images talk.pptx > talk.md\n  velmora markdown -o md/ decks/"),
     "chunks": ("print one JSON line per slide for retrieval and LLM pipelines: text, Markdown, notes, "
                "and the shapes the text came from",
-               "velmora chunks talk.pptx > talk.jsonl\n  velmora chunks --order visual --comments -o chunks/ decks/"),
+               "velmora chunks talk.pptx > talk.jsonl\n  velmora chunks --order visual --comments -o chunks/ decks/\n"
+               "  find decks -name '*.pptx' | velmora chunks --files-from - -o chunks/"),
     "info": ("print format, slide count and size, titles, properties, sections and defects",
              "velmora info talk.pptx\n  velmora info --json decks/ > info.jsonl"),
     "images": ("write every picture of each deck into a folder, named by slide and shape",
@@ -96,8 +97,11 @@ def add_build_command(commands):
 
 
 def add_common_arguments(command, name):
-    command.add_argument("paths", nargs="+", metavar="PATH",
+    command.add_argument("paths", nargs="*", metavar="PATH",
                          help="a deck, a folder searched recursively for decks, or - for a deck on standard input")
+    command.add_argument("--files-from", metavar="LIST",
+                         help="read more paths from the file LIST, one a line (blank lines ignored), "
+                              "or from standard input when LIST is -")
     command.add_argument("-j", "--jobs", type=positive, default=None, metavar="N",
                          help="decks read at once, on threads (default: one per core)")
     command.add_argument("--json", action="store_true", help="print one JSON object per deck per line")
@@ -115,6 +119,12 @@ OUTPUT_HELP = {
     "images": "the folder receiving a folder of pictures per deck, DECK.images (talk.pptx.images) "
               "mirroring the input folders (default: the current folder)",
 }
+
+
+def add_skip_existing_argument(command):
+    command.add_argument("--skip-existing", action="store_true",
+                         help="with -o FOLDER: leave out the decks whose file is already in FOLDER, to resume "
+                              "an interrupted run (files are renamed into place only once complete)")
 
 
 def add_switches(command, switches):
@@ -158,16 +168,19 @@ def add_order_argument(command):
 def add_text_arguments(command):
     add_switches(command, TEXT_SWITCHES)
     add_order_argument(command)
+    add_skip_existing_argument(command)
 
 
 def add_chunks_arguments(command):
     add_switches(command, CHUNK_SWITCHES)
     add_order_argument(command)
+    add_skip_existing_argument(command)
 
 
 def add_markdown_arguments(command):
     add_switches(command, MARKDOWN_SWITCHES)
     add_order_argument(command)
+    add_skip_existing_argument(command)
     command.add_argument("--extract-media", metavar="DIR",
                          help="write each picture once into DIR/DECK.images/, named as `velmora images` "
                               "names them, and link to it relative to the Markdown")

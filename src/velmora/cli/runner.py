@@ -13,6 +13,7 @@ from tqdm import tqdm
 import velmora
 
 from .commands import Outcome
+from .files import write_whole
 
 CANNOT_OPEN = 2
 PICTURES_SUFFIX = ".images"  # a deck's folder of pictures, beside a deck of the same name
@@ -51,6 +52,11 @@ class Output:
         """A deck's own file: its path below the folder, extension kept, and the output's suffix."""
         return self.folder / deck.named(".json" if self.as_json else self.suffix)
 
+    def finished(self, deck):
+        """Whether the deck's own file is there; files are renamed into place
+        only once complete, so one that is there is a finished one."""
+        return self.target(deck).is_file()
+
     def home(self, deck):
         """The folder a deck's output lands in, which links in it are relative to."""
         if self.folder is not None:
@@ -64,7 +70,7 @@ class Output:
             return
         target = self.target(deck)
         target.parent.mkdir(parents=True, exist_ok=True)
-        target.write_text(json_line(outcome) if self.as_json else outcome.text, encoding="utf-8")
+        write_whole(target, json_line(outcome) if self.as_json else outcome.text)
 
     def show(self, deck, outcome):
         if self.folder is not None:
@@ -80,9 +86,8 @@ def json_line(outcome):
     return json.dumps(outcome.record, ensure_ascii=False) + "\n"
 
 
-def run(work, decks, context, output):
-    """Runs `work` over the decks; the worst exit status met."""
-    status = 0
+def run(work, decks, context, output, tally):
+    """Runs `work` over the decks, counting in `tally` what became of each."""
     workers = context.args.jobs or os.cpu_count() or 1
     shown = len(decks) > 1 and sys.stderr.isatty()
     progress = tqdm(total=len(decks), unit="deck", file=sys.stderr, disable=not shown)
@@ -91,13 +96,13 @@ def run(work, decks, context, output):
         try:
             for deck, outcome in zip(decks, outcomes):
                 deliver(deck, outcome, output)
-                status = max(status, outcome.status)
+                tally.add(outcome)
                 progress.update()
         except BrokenPipeError:
             # The reader went away (`velmora text deck.pptx | head`): stop quietly.
             os.dup2(os.open(os.devnull, os.O_WRONLY), sys.stdout.fileno())
             pool.shutdown(cancel_futures=True)
-    return status
+            tally.stopped = True
 
 
 def attempt(work, deck, context, output):
