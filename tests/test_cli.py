@@ -219,7 +219,9 @@ def test_a_failing_deck_is_reported_and_the_others_go_on(tmp_path, command):
     good = write(tmp_path / "good.pptx", zip_parts(sound_deck()))
     out = run(command, bad, good, cwd=tmp_path)
     assert out.returncode == 2
-    assert out.stderr == f"{bad}: not a zip archive\n"
+    failure, summary = out.stderr.splitlines()
+    assert failure == f"{bad}: not a zip archive"
+    assert summary.startswith("velmora: 1 deck read, 1 failed, ")
     assert str(good) in out.stdout
 
 
@@ -229,7 +231,8 @@ def test_folders_are_searched_and_mirrored_into_the_output_folder(tmp_path):
     write(decks / "nested" / "inner.PPTX", zip_parts(basic_deck([text_shape(2, "Inner")])))
     write(decks / "notes.txt", b"not a deck, not looked at")
     out = run("text", "--jobs", "2", "-o", tmp_path / "out", decks)
-    assert (out.returncode, out.stdout, out.stderr) == (0, "", "")
+    assert (out.returncode, out.stdout) == (0, "")
+    assert out.stderr.startswith("velmora: 2 decks read, 0 failed, 2 slides, ")
     written = sorted(path.relative_to(tmp_path / "out").as_posix() for path in (tmp_path / "out").rglob("*.*"))
     assert written == ["nested/inner.PPTX.txt", "top.pptx.txt"]
     assert (tmp_path / "out" / "nested" / "inner.PPTX.txt").read_text() == "Inner\n"

@@ -15,6 +15,7 @@ import select
 import struct
 import subprocess
 import sys
+import threading
 from typing import IO, Any
 
 from velmora._deck_rows import deck_rows, error_row
@@ -93,6 +94,17 @@ class DeckWorker:
 
     def __exit__(self, *exc: object) -> None:
         self.close()
+
+
+# The workers of this process, one for each thread and time limit, kept from
+# task to task: a worker's start costs more than reading most decks. Each
+# ends when this process does, as its requests then end.
+_shared: dict[tuple[int, float], DeckWorker] = {}
+
+
+def shared_worker(timeout: float) -> DeckWorker:
+    """This thread's worker for `timeout`."""
+    return _shared.setdefault((threading.get_ident(), timeout), DeckWorker(timeout))
 
 
 def serve(requests: IO[bytes], replies: IO[bytes]) -> None:

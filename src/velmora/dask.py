@@ -18,7 +18,7 @@ from typing import Any
 
 from velmora._deck_paths import Paths, deck_files, is_local, local_path
 from velmora._deck_rows import COLUMNS, check_per, error_row
-from velmora._deck_worker import DeckWorker
+from velmora._deck_worker import shared_worker
 
 __all__ = ["read_decks", "meta"]
 
@@ -51,18 +51,18 @@ def _read_partition(paths: list[str], per: str, timeout: float, options: dict[st
     import pandas  # type: ignore[import-untyped, unused-ignore]
 
     rows: list[dict[str, Any]] = []
-    with DeckWorker(timeout) as worker:
-        for path in paths:
-            if is_local(path):
-                rows.extend(worker.rows(local_path(path), path, per, options))
-                continue
-            try:
-                with fsspec.open(path, "rb") as file:
-                    data = file.read()
-            except OSError as error:
-                rows.append(error_row(path, str(error)))
-                continue
-            rows.extend(worker.rows(data, path, per, options))
+    worker = shared_worker(timeout)
+    for path in paths:
+        if is_local(path):
+            rows.extend(worker.rows(local_path(path), path, per, options))
+            continue
+        try:
+            with fsspec.open(path, "rb") as file:
+                data = file.read()
+        except OSError as error:
+            rows.append(error_row(path, str(error)))
+            continue
+        rows.extend(worker.rows(data, path, per, options))
     frame = pandas.DataFrame(rows, columns=list(COLUMNS))
     return frame.astype(DTYPES)
 

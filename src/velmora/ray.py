@@ -20,17 +20,12 @@ from typing import Any
 
 from velmora._deck_paths import Paths, deck_files
 from velmora._deck_rows import check_per, deck_rows
-from velmora._deck_worker import DeckWorker
+from velmora._deck_worker import shared_worker
 
 __all__ = ["read_decks"]
 
-# One worker subprocess for each time limit in this process, reused from deck to deck.
-_workers: dict[float, DeckWorker] = {}
-
-
 def _rows(row: dict[str, Any], per: str, timeout: float, options: dict[str, Any]) -> list[dict[str, Any]]:
-    worker = _workers.setdefault(timeout, DeckWorker(timeout))
-    return worker.rows(bytes(row["bytes"]), row["path"], per, options)
+    return shared_worker(timeout).rows(bytes(row["bytes"]), row["path"], per, options)
 
 
 def read_decks(paths: Paths, *, per: str = "slide", timeout: float = 30.0, **chunk_options: Any) -> Any:
