@@ -10,6 +10,7 @@ process's standard input and output.
 
 from __future__ import annotations
 
+import atexit
 import pickle
 import select
 import struct
@@ -74,20 +75,29 @@ class DeckWorker:
         return process
 
     def close(self) -> None:
+        """Ends the worker: its requests end, so it returns."""
         if self._process is not None:
             assert self._process.stdin is not None
             self._process.stdin.close()
             try:
                 self._process.wait(timeout=10)
             except subprocess.TimeoutExpired:
-                self._kill()
-            self._process = None
+                self._process.kill()
+                self._process.wait()
+            self._drop()
 
     def _kill(self) -> None:
         if self._process is not None:
             self._process.kill()
             self._process.wait()
-            self._process = None
+            self._drop()
+
+    def _drop(self) -> None:
+        assert self._process is not None
+        for stream in (self._process.stdin, self._process.stdout):
+            if stream is not None:
+                stream.close()
+        self._process = None
 
     def __enter__(self) -> DeckWorker:
         return self
@@ -105,6 +115,12 @@ _shared: dict[tuple[int, float], DeckWorker] = {}
 def shared_worker(timeout: float) -> DeckWorker:
     """This thread's worker for `timeout`."""
     return _shared.setdefault((threading.get_ident(), timeout), DeckWorker(timeout))
+
+
+@atexit.register
+def _close_shared() -> None:
+    for worker in _shared.values():
+        worker.close()
 
 
 def serve(requests: IO[bytes], replies: IO[bytes]) -> None:
