@@ -35,6 +35,9 @@ def deck_rows(source: str | bytes, path: str, per: str, options: dict[str, Any])
         return [error_row(path, str(error) or type(error).__name__)]
 
 
-def check_per(per: str) -> None:
+def check_arguments(per: str, timeout: float) -> None:
+    """Refuses a `per` or `timeout` no reading could follow."""
     if per not in ("slide", "deck"):
         raise ValueError(f'per must be "slide" or "deck", not {per!r}')
+    if not timeout > 0:
+        raise ValueError(f"timeout must be a positive number of seconds, not {timeout!r}")

@@ -17,7 +17,7 @@ from __future__ import annotations
 from typing import Any
 
 from velmora._deck_paths import Paths, deck_files, is_local, local_path
-from velmora._deck_rows import COLUMNS, check_per, error_row
+from velmora._deck_rows import COLUMNS, check_arguments, error_row
 from velmora._deck_worker import shared_worker
 
 __all__ = ["read_decks", "meta"]
@@ -77,9 +77,7 @@ def read_decks(paths: Paths, *, per: str = "slide",
     import dask.dataframe
     from dask.utils import parse_bytes
 
-    check_per(per)
-    if not timeout > 0:
-        raise ValueError(f"timeout must be a positive number of seconds, not {timeout!r}")
+    check_arguments(per, timeout)
     size = parse_bytes(blocksize) if isinstance(blocksize, str) else int(blocksize)
     groups = _partitions(deck_files(paths), max(size, 1))
     return dask.dataframe.from_map(  # type: ignore[no-untyped-call]

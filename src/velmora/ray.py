@@ -19,7 +19,7 @@ import os
 from typing import Any
 
 from velmora._deck_paths import Paths, deck_files
-from velmora._deck_rows import check_per, deck_rows
+from velmora._deck_rows import check_arguments, deck_rows
 from velmora._deck_worker import shared_worker
 
 __all__ = ["read_decks"]
@@ -35,9 +35,7 @@ def read_decks(paths: Paths, *, per: str = "slide", timeout: float = 30.0, **chu
     read within `timeout` seconds. `chunk_options` go to `Document.chunks`."""
     import ray.data
 
-    check_per(per)
-    if not timeout > 0:
-        raise ValueError(f"timeout must be a positive number of seconds, not {timeout!r}")
+    check_arguments(per, timeout)
     files = [path for path, _ in deck_files(paths)]
     readable = [path for path in files if os.path.isfile(path) or "://" in path]
     # Paths that name no file fail here at once, with the reader's own message.

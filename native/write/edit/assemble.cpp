@@ -139,7 +139,7 @@ std::optional<std::string> Assembler::place(Scope& scope, std::string_view name)
 }
 
 void Assembler::process(const SourcePart& part, std::size_t index, Scope& scope) {
-    std::vector<OutRel> rels;
+    std::vector<Relation> rels;
     std::unordered_set<std::string> ids;
     // A part that keeps its name keeps what it had, and a copy within
     // the deck keeps links to parts the deck lacks as its original has
@@ -149,7 +149,7 @@ void Assembler::process(const SourcePart& part, std::size_t index, Scope& scope)
     const bool renamed = imported || out_[index].name != part.name;
     bool same = part.rels_readable;
     for (const Relation& relation : part.rels) {
-        OutRel rel{relation.id, relation.type, relation.target, relation.external};
+        Relation rel = relation;
         const bool found = relation.external || map_target(part, relation, scope, rel);
         if ((!found && imported) || (!ids.insert(relation.id).second && renamed)) {
             same = false;
@@ -160,7 +160,7 @@ void Assembler::process(const SourcePart& part, std::size_t index, Scope& scope)
     }
     // Links a part cannot do without, when its relationships lack them.
     const auto require = [&](std::string_view type, const std::string& target) {
-        if (target.empty() || std::ranges::any_of(rels, [&](const OutRel& rel) { return type_name(rel.type) == type; }))
+        if (target.empty() || std::ranges::any_of(rels, [&](const Relation& rel) { return type_name(rel.type) == type; }))
             return;
         unsigned long long number = 1;
         while (ids.contains("rId" + std::to_string(number))) ++number;
@@ -181,7 +181,7 @@ void Assembler::process(const SourcePart& part, std::size_t index, Scope& scope)
     if (same) out.carried_rels = part.rels_bytes;
 }
 
-bool Assembler::map_target(const SourcePart& part, const Relation& relation, Scope& scope, OutRel& rel) {
+bool Assembler::map_target(const SourcePart& part, const Relation& relation, Scope& scope, Relation& rel) {
     const std::string_view type = type_name(relation.type);
     if (type == "slideLayout" && !scope.layout_out.empty() && lower(part.name) == lower(scope.slide_part)) {
         rel.target = scope.layout_out;

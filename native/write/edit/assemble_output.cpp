@@ -49,11 +49,11 @@ Result<void> Assembler::write_presentation() {
             next_master = std::max(next_master, id + 1);
     }
 
-    std::vector<OutRel> rels;
+    std::vector<Relation> rels;
     for (const Relation& relation : main->rels) {
         const std::string_view type = type_name(relation.type);
         if (type == "slide" || (type == "vbaProject" && !flavor_.macros)) continue;
-        rels.push_back({relation.id, relation.type, relation.target, relation.external});
+        rels.push_back(relation);
     }
     PresentationEdit edit;
     for (std::size_t index : new_masters_) {
@@ -111,7 +111,7 @@ void Assembler::update_app_properties_part() {
     facts.slides = slides_.size();
     for (const OutSlide& slide : slides_) {
         const OutPart& part = out_[out_index_.at(lower(slide.name))];
-        if (std::ranges::any_of(part.rels, [](const OutRel& rel) { return type_name(rel.type) == "notesSlide"; }))
+        if (std::ranges::any_of(part.rels, [](const Relation& rel) { return type_name(rel.type) == "notesSlide"; }))
             ++facts.notes;
         auto parsed = core::parse_slide(text_of(part.bytes));
         if (parsed && !parsed->first.show) ++facts.hidden;
@@ -138,9 +138,7 @@ std::vector<PartOut> Assembler::finish() const {
     } else {
         parts.push_back(content_types_xml(out_, base_source_.defaults()));
     }
-    OutPart package{"/", {}, {}, {}, base_source_.package().rels_bytes};
-    for (const Relation& relation : base_source_.package().rels)
-        package.rels.push_back({relation.id, relation.type, relation.target, relation.external});
+    const OutPart package{"/", {}, {}, base_source_.package().rels, base_source_.package().rels_bytes};
     parts.push_back(rels_xml(package));
     for (const OutPart& part : out_) {
         const auto bytes = part.bytes.bytes();
@@ -152,7 +150,7 @@ std::vector<PartOut> Assembler::finish() const {
 
 void Assembler::write_list(const std::optional<AuthorMerge::List>& list, std::string_view relation,
                 std::string_view like, std::string_view content_type, std::string relation_type,
-                std::vector<OutRel>& rels, std::unordered_set<std::string>& used_ids) {
+                std::vector<Relation>& rels, std::unordered_set<std::string>& used_ids) {
     if (!list) return;
     if (!list->is_new) {
         out_[out_index_.at(lower(presentation_related(base_source_, relation)->name))].bytes = bytes_of(list->xml);

@@ -107,7 +107,7 @@ private:
     std::optional<std::string> place(Scope& scope, std::string_view name);
     // The relationships of a part brought over, their targets mapped to the output.
     void process(const SourcePart& part, std::size_t index, Scope& scope);
-    bool map_target(const SourcePart& part, const Relation& relation, Scope& scope, OutRel& rel);
+    bool map_target(const SourcePart& part, const Relation& relation, Scope& scope, Relation& rel);
     void drain();
     // An opened deck's slide stays on its layout; one whose layout is
     // missing goes on the deck's first layout.
@@ -130,7 +130,7 @@ private:
     // from the presentation part.
     void write_list(const std::optional<AuthorMerge::List>& list, std::string_view relation,
                     std::string_view like, std::string_view content_type, std::string relation_type,
-                    std::vector<OutRel>& rels, std::unordered_set<std::string>& used_ids);
+                    std::vector<Relation>& rels, std::unordered_set<std::string>& used_ids);
 
     struct Pending {
         const SourcePart* part;

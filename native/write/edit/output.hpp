@@ -4,23 +4,16 @@
 #include <string>
 #include <vector>
 
+#include "write/edit/source.hpp"
 #include "write/shared_bytes.hpp"
 
 namespace velmora::write::edit {
-
-struct OutRel {
-    std::string id;
-    std::string type;
-    // Internal: a part name with its leading slash. External: as written.
-    std::string target;
-    bool external = false;
-};
 
 struct OutPart {
     std::string name;  // "/ppt/slides/slide1.xml"
     SharedBytes bytes;
     std::string content_type;
-    std::vector<OutRel> rels;
+    std::vector<Relation> rels;
     // The source's relationships part, written as it was when the part kept
     // its name and every target; otherwise the relationships are written anew.
     SharedBytes carried_rels;

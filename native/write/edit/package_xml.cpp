@@ -27,7 +27,7 @@ PartOut rels_xml(const OutPart& part) {
     }
     std::string out(xml::declaration);
     out += "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">";
-    for (const OutRel& rel : part.rels) {
+    for (const Relation& rel : part.rels) {
         const std::string target =
             rel.external ? rel.target : (part.name == "/" ? rel.target.substr(1) : relative_target(part.name, rel.target));
         out += "<Relationship Id=\"" + xml::attr(rel.id) + "\" Type=\"" + xml::attr(rel.type) + "\" Target=\"" +
