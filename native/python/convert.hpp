@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "heap_type.hpp"
 #include "ref.hpp"
 
 namespace velmora::py {
@@ -58,7 +59,7 @@ PyObject* list_of(const Items& items, Convert&& convert) {
     for (const auto& item : items) {
         PyObject* converted = convert(item);
         if (!converted) return nullptr;
-        PyList_SET_ITEM(list.get(), i++, converted);
+        PyList_SetItem(list.get(), i++, converted);
     }
     return list.release();
 }
@@ -90,7 +91,7 @@ std::optional<std::string> utf8_of(PyObject* str, const char* name);
 inline std::optional<std::string> str_argument(PyObject* value, const char* function, const char* name) {
     if (!PyUnicode_Check(value)) {
         PyErr_Format(PyExc_TypeError, "%s() argument '%s' must be str, not %.200s", function, name,
-                     Py_TYPE(value)->tp_name);
+                     TypeName(value).c_str());
         return std::nullopt;
     }
     return utf8_of(value, name);

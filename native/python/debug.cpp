@@ -4,6 +4,7 @@
 #include <Python.h>
 
 #include "core/base/quote.hpp"
+#include "ref.hpp"
 
 namespace velmora::py {
 namespace {
@@ -15,10 +16,23 @@ std::string bracketed(const Items& items, Put put) {
     return out + "]";
 }
 
+// Whether str.isprintable() holds for `c`. Python's Unicode database lies
+// outside the stable ABI, so a character beyond ASCII asks a str of its own.
+bool printable(char32_t c) {
+    if (c < 0x80) return c >= 0x20 && c < 0x7F;
+    Ref one = Ref::steal(PyUnicode_FromOrdinal(static_cast<int>(c)));
+    Ref answer = one ? Ref::steal(PyObject_CallMethod(one.get(), "isprintable", nullptr)) : Ref();
+    if (!answer) {
+        PyErr_Clear();
+        return false;
+    }
+    return answer.get() == Py_True;
+}
+
 }  // namespace
 
 std::string debug_quoted(std::string_view text) {
-    return core::quoted(text, [](char32_t c) { return !Py_UNICODE_ISPRINTABLE(static_cast<Py_UCS4>(c)); }, true);
+    return core::quoted(text, [](char32_t c) { return !printable(c); }, true);
 }
 
 std::string debug_optional(const std::optional<std::string>& value) {

@@ -1,6 +1,7 @@
 #include "deck_input.hpp"
 
 #include "core/base/utf8.hpp"
+#include "heap_type.hpp"
 #include "ref.hpp"
 
 namespace velmora::py {
@@ -39,7 +40,7 @@ std::optional<core::Bytes> file_bytes(PyObject* file, const char* argument) {
     if (!content) return std::nullopt;
     if (!PyObject_CheckBuffer(content.get())) {
         PyErr_Format(PyExc_TypeError, "%s.read() must return bytes (open the file in binary mode), not %.200s",
-                     argument, Py_TYPE(content.get())->tp_name);
+                     argument, TypeName(content.get()).c_str());
         return std::nullopt;
     }
     return buffer_bytes(content.get());
@@ -54,17 +55,17 @@ std::optional<DeckPath> path_argument(PyObject* value, const char* name) {
     }
     Ref fspath = Ref::steal(PyOS_FSPath(value));
     if (!fspath) {
-        PyErr_Format(PyExc_TypeError, "%s must be str or os.PathLike, not %.200s", name, Py_TYPE(value)->tp_name);
+        PyErr_Format(PyExc_TypeError, "%s must be str or os.PathLike, not %.200s", name, TypeName(value).c_str());
         return std::nullopt;
     }
     if (!PyUnicode_Check(fspath.get())) {
         PyErr_Format(PyExc_TypeError, "%s must be str or os.PathLike returning str, not %.200s", name,
-                     Py_TYPE(fspath.get())->tp_name);
+                     TypeName(fspath.get()).c_str());
         return std::nullopt;
     }
     Ref encoded = Ref::steal(PyUnicode_EncodeFSDefault(fspath.get()));
     if (!encoded) return std::nullopt;
-    std::string bytes(PyBytes_AS_STRING(encoded.get()), static_cast<std::size_t>(PyBytes_GET_SIZE(encoded.get())));
+    std::string bytes(PyBytes_AsString(encoded.get()), static_cast<std::size_t>(PyBytes_Size(encoded.get())));
     std::string text = core::utf8_lossy(bytes);
     return DeckPath{std::move(bytes), std::move(text)};
 }
@@ -76,18 +77,18 @@ std::optional<core::Bytes> bytes_argument(PyObject* value, const char* argument)
     }
     if (PyObject_CheckBuffer(value)) return buffer_bytes(value);
     if (PyObject_HasAttrString(value, "read")) return file_bytes(value, argument);
-    Ref sequence = Ref::steal(PySequence_Fast(value, ""));
+    Ref sequence = Ref::steal(PySequence_Tuple(value));
     if (!sequence) {
         PyErr_Format(PyExc_TypeError, "%s must be bytes-like, a binary file or a sequence of ints, not %.200s", argument,
-                     Py_TYPE(value)->tp_name);
+                     TypeName(value).c_str());
         return std::nullopt;
     }
-    const Py_ssize_t count = PySequence_Fast_GET_SIZE(sequence.get());
+    const Py_ssize_t count = PyTuple_Size(sequence.get());
     core::Bytes bytes(static_cast<std::size_t>(count));
     for (Py_ssize_t i = 0; i < count; ++i) {
-        PyObject* item = PySequence_Fast_GET_ITEM(sequence.get(), i);
+        PyObject* item = PyTuple_GetItem(sequence.get(), i);
         if (!PyLong_Check(item)) {
-            PyErr_Format(PyExc_TypeError, "%s must contain ints, not %.200s", argument, Py_TYPE(item)->tp_name);
+            PyErr_Format(PyExc_TypeError, "%s must contain ints, not %.200s", argument, TypeName(item).c_str());
             return std::nullopt;
         }
         int overflow = 0;

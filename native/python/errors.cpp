@@ -117,7 +117,7 @@ std::nullptr_t raise_opening(const core::Error& error, std::string_view path) {
     const std::string text = error.to_string();
     Ref message = Ref::steal(PyUnicode_FromFormat("%s: %R", text.c_str(), filename.get()));
     if (!message) return nullptr;
-    Ref exception = Ref::steal(PyObject_CallOneArg(type, message.get()));
+    Ref exception = Ref::steal(PyObject_CallFunctionObjArgs(type, message.get(), nullptr));
     if (!exception) return nullptr;
     if (index) {
         Ref errnum = Ref::steal(PyLong_FromUnsignedLongLong(error.number()));

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "guard.hpp"
+#include "heap_type.hpp"
 
 namespace velmora::py {
 
@@ -69,7 +70,7 @@ public:
 
     // A new instance holding `value`.
     static PyObject* wrap(Value value) {
-        PyObject* self = type_->tp_alloc(type_, 0);
+        PyObject* self = new_instance(type_);
         if (!self) return nullptr;
         new (&reinterpret_cast<Object*>(self)->value) Value(std::move(value));
         return self;
@@ -87,10 +88,8 @@ private:
         return guarded([&] { return str_(reinterpret_cast<Object*>(self)->value); });
     }
     static void dealloc(PyObject* self) {
-        PyTypeObject* type = Py_TYPE(self);
         reinterpret_cast<Object*>(self)->value.~Value();
-        type->tp_free(self);
-        Py_DECREF(type);
+        free_instance(self);
     }
 
     static inline PyTypeObject* type_ = nullptr;

@@ -9,6 +9,7 @@
 #include "errors.hpp"
 #include "gil.hpp"
 #include "guard.hpp"
+#include "heap_type.hpp"
 #include "read/read_limits.hpp"
 #include "value_class.hpp"
 
@@ -120,7 +121,7 @@ std::optional<check::Report> run(const char* function, PyObject* args, PyObject*
     if (max_findings) {
         if (!PyLong_Check(max_findings)) {
             PyErr_Format(PyExc_TypeError, "%s() argument 'max_findings' must be int, not %.200s", function,
-                         Py_TYPE(max_findings)->tp_name);
+                         TypeName(max_findings).c_str());
             return std::nullopt;
         }
         const unsigned long long value = PyLong_AsUnsignedLongLong(max_findings);

@@ -10,6 +10,7 @@
 #include "errors.hpp"
 #include "gil.hpp"
 #include "guard.hpp"
+#include "heap_type.hpp"
 #include "methods.hpp"
 #include "read/package.hpp"
 #include "read/read_limits.hpp"
@@ -47,7 +48,7 @@ std::optional<std::uint64_t> threads_argument(PyObject* value) {
     if (value == nullptr || value == Py_None) return 0;
     if (!PyLong_Check(value)) {
         PyErr_Format(PyExc_TypeError, "Document() argument 'threads' must be int or None, not %.200s",
-                     Py_TYPE(value)->tp_name);
+                     TypeName(value).c_str());
         return std::nullopt;
     }
     const unsigned long long threads = PyLong_AsUnsignedLongLong(value);
@@ -87,7 +88,7 @@ PyObject* document_new(PyTypeObject* type, PyObject* args, PyObject* kwargs) {
         auto opened = without_gil([&] { return open_deck(std::move(*input), *limits); });
         if (!opened) return path_text ? raise_opening(opened.error(), *path_text) : raise(opened.error());
 
-        PyObject* self = type->tp_alloc(type, 0);
+        PyObject* self = new_instance(type);
         if (!self) return nullptr;
         new (&object_of(self).deck) Deck{opened->shared(), *threads};
         new (&object_of(self).path) std::optional<std::string>(std::move(path_text));
@@ -96,11 +97,9 @@ PyObject* document_new(PyTypeObject* type, PyObject* args, PyObject* kwargs) {
 }
 
 void document_dealloc(PyObject* self) {
-    PyTypeObject* type = Py_TYPE(self);
     object_of(self).deck.~Deck();
     object_of(self).path.~optional();
-    type->tp_free(self);
-    Py_DECREF(type);
+    free_instance(self);
 }
 
 PyObject* document_repr(PyObject* self) {
@@ -142,7 +141,7 @@ PyObject* document_slide(PyObject* self, PyObject* args, PyObject* kwargs) {
 PyObject* document_getitem(PyObject* self, PyObject* key) {
     return guarded([&]() -> PyObject* {
         if (!PyIndex_Check(key)) {
-            PyErr_Format(PyExc_TypeError, "slide indices must be integers, not %.200s", Py_TYPE(key)->tp_name);
+            PyErr_Format(PyExc_TypeError, "slide indices must be integers, not %.200s", TypeName(key).c_str());
             return nullptr;
         }
         Ref number = Ref::steal(PyNumber_Index(key));
@@ -416,7 +415,7 @@ PyObject* document_defects(PyObject* self, void*) {
 // read what each field holds.
 PyObject* document_chunks(PyObject* self, PyObject* args, PyObject* kwargs) {
     return guarded([&]() -> PyObject* {
-        if (PyTuple_GET_SIZE(args) != 0) {
+        if (PyTuple_Size(args) != 0) {
             PyErr_SetString(PyExc_TypeError, "chunks() takes only keyword arguments");
             return nullptr;
         }
@@ -533,18 +532,18 @@ std::optional<std::vector<std::size_t>> resolve_indexes(PyObject* indexes, std::
     }
     if (PyUnicode_Check(indexes) || !PySequence_Check(indexes)) {
         PyErr_Format(PyExc_TypeError, "indexes must be a sequence of ints or None, not %.200s",
-                     Py_TYPE(indexes)->tp_name);
+                     TypeName(indexes).c_str());
         return std::nullopt;
     }
-    Ref sequence = Ref::steal(PySequence_Fast(indexes, "indexes must be a sequence of ints or None"));
+    Ref sequence = Ref::steal(PySequence_Tuple(indexes));
     if (!sequence) return std::nullopt;
-    const Py_ssize_t size = PySequence_Fast_GET_SIZE(sequence.get());
+    const Py_ssize_t size = PyTuple_Size(sequence.get());
     std::vector<std::size_t> resolved;
     resolved.reserve(static_cast<std::size_t>(size));
     for (Py_ssize_t i = 0; i < size; ++i) {
-        PyObject* item = PySequence_Fast_GET_ITEM(sequence.get(), i);
+        PyObject* item = PyTuple_GetItem(sequence.get(), i);
         if (!PyIndex_Check(item)) {
-            PyErr_Format(PyExc_TypeError, "indexes must contain ints, not %.200s", Py_TYPE(item)->tp_name);
+            PyErr_Format(PyExc_TypeError, "indexes must contain ints, not %.200s", TypeName(item).c_str());
             return std::nullopt;
         }
         const Py_ssize_t index = PyNumber_AsSsize_t(item, PyExc_OverflowError);

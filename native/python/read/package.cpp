@@ -10,6 +10,7 @@
 #include "errors.hpp"
 #include "gil.hpp"
 #include "guard.hpp"
+#include "heap_type.hpp"
 #include "read/read_limits.hpp"
 #include "core/base/quote.hpp"
 #include "value_class.hpp"
@@ -125,7 +126,7 @@ auto on_handle(PyObject* self, Work&& work) {
 }
 
 PyObject* package_object(PyTypeObject* type, core::Package package, std::optional<std::string> path) {
-    PyObject* self = type->tp_alloc(type, 0);
+    PyObject* self = new_instance(type);
     if (!self) return nullptr;
     auto* object = reinterpret_cast<PackageObject*>(self);
     new (&object->package) std::optional<core::Package>(std::move(package));
@@ -160,12 +161,10 @@ PyObject* package_new(PyTypeObject* type, PyObject* args, PyObject* kwargs) {
 }
 
 void package_dealloc(PyObject* self) {
-    PyTypeObject* type = Py_TYPE(self);
     auto* object = reinterpret_cast<PackageObject*>(self);
     object->package.~optional();
     object->path.~optional();
-    type->tp_free(self);
-    Py_DECREF(type);
+    free_instance(self);
 }
 
 PyObject* package_repr(PyObject* self) {

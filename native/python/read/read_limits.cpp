@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "heap_type.hpp"
 #include "ref.hpp"
 
 namespace velmora::py {
@@ -50,7 +51,7 @@ std::optional<core::InflateLimits> read_limits(const char* function, PyObject* m
         if (ratio == -1.0 && PyErr_Occurred()) {
             PyErr_Clear();
             PyErr_Format(PyExc_TypeError, "%s() argument 'max_ratio' must be a number or None, not %.200s", function,
-                         Py_TYPE(max_ratio)->tp_name);
+                         TypeName(max_ratio).c_str());
             return std::nullopt;
         }
         if (!(ratio > 0) || std::isinf(ratio)) {
@@ -65,7 +66,7 @@ std::optional<core::InflateLimits> read_limits(const char* function, PyObject* m
     } else if (max_part_size) {
         if (!PyLong_Check(max_part_size)) {
             PyErr_Format(PyExc_TypeError, "%s() argument 'max_part_size' must be int or None, not %.200s", function,
-                         Py_TYPE(max_part_size)->tp_name);
+                         TypeName(max_part_size).c_str());
             return std::nullopt;
         }
         const unsigned long long size = PyLong_AsUnsignedLongLong(max_part_size);

@@ -10,6 +10,7 @@
 #include "errors.hpp"
 #include "gil.hpp"
 #include "guard.hpp"
+#include "heap_type.hpp"
 #include "methods.hpp"
 #include "read/reading.hpp"
 #include "read/values.hpp"
@@ -40,12 +41,10 @@ template <class T>
 using Result = core::Result<T>;
 
 void slide_dealloc(PyObject* self) {
-    PyTypeObject* type = Py_TYPE(self);
     auto* object = reinterpret_cast<SlideObject*>(self);
     object->snapshot.~SlideSnapshot();
     object->deck.~Deck();
-    type->tp_free(self);
-    Py_DECREF(type);
+    free_instance(self);
 }
 
 PyObject* slide_repr(PyObject* self) {
@@ -249,7 +248,7 @@ PyObject* slide_image_bytes(PyObject* self, PyObject* args, PyObject* kwargs) {
         const core::ImageRef* image = image_of(argument);
         if (!image) {
             PyErr_Format(PyExc_TypeError, "image_bytes() argument 'image' must be Image, not %.200s",
-                         Py_TYPE(argument)->tp_name);
+                         TypeName(argument).c_str());
             return nullptr;
         }
         if (!image->part) return raise("image " + image->rel_id + " is not stored in the package");
@@ -265,7 +264,7 @@ PyObject* slide_object_bytes(PyObject* self, PyObject* args, PyObject* kwargs) {
         const core::ObjectRef* object = object_of(argument);
         if (!object) {
             PyErr_Format(PyExc_TypeError, "object_bytes() argument 'object' must be EmbeddedObject, not %.200s",
-                         Py_TYPE(argument)->tp_name);
+                         TypeName(argument).c_str());
             return nullptr;
         }
         if (!object->part) return raise("object " + object->rel_id.value_or("") + " is not stored in the package");
@@ -375,12 +374,10 @@ struct SlideIterObject {
 };
 
 void iter_dealloc(PyObject* self) {
-    PyTypeObject* type = Py_TYPE(self);
     auto* object = reinterpret_cast<SlideIterObject*>(self);
     object->deck.~Deck();
     object->next.~atomic();
-    type->tp_free(self);
-    Py_DECREF(type);
+    free_instance(self);
 }
 
 PyObject* iter_self(PyObject* self) { return Py_NewRef(self); }
@@ -414,7 +411,7 @@ SlideSnapshot snapshot_of(core::Slide slide) {
 }
 
 PyObject* wrap_slide(SlideSnapshot snapshot, const Deck& deck) {
-    PyObject* self = slide_type->tp_alloc(slide_type, 0);
+    PyObject* self = new_instance(slide_type);
     if (!self) return nullptr;
     auto* object = reinterpret_cast<SlideObject*>(self);
     new (&object->snapshot) SlideSnapshot(std::move(snapshot));
@@ -423,7 +420,7 @@ PyObject* wrap_slide(SlideSnapshot snapshot, const Deck& deck) {
 }
 
 PyObject* new_slide_iter(const Deck& deck, std::size_t count) {
-    PyObject* self = slide_iter_type->tp_alloc(slide_iter_type, 0);
+    PyObject* self = new_instance(slide_iter_type);
     if (!self) return nullptr;
     auto* object = reinterpret_cast<SlideIterObject*>(self);
     new (&object->deck) Deck(deck);

@@ -1,5 +1,6 @@
 #include "write/arguments.hpp"
 
+#include "heap_type.hpp"
 #include "write/chart.hpp"
 
 #include <cmath>
@@ -34,7 +35,7 @@ std::nullopt_t value_error(const std::string& message) {
 }
 
 std::nullopt_t type_error(const char* expected, PyObject* value) {
-    PyErr_Format(PyExc_TypeError, "%s, not %.200s", expected, Py_TYPE(value)->tp_name);
+    PyErr_Format(PyExc_TypeError, "%s, not %.200s", expected, TypeName(value).c_str());
     return std::nullopt;
 }
 
@@ -55,9 +56,9 @@ std::optional<std::vector<T>> each_item(PyObject* value, const char* expected, C
     Ref items = items_of(value, expected);
     if (!items) return std::nullopt;
     std::vector<T> out;
-    out.reserve(static_cast<std::size_t>(PyTuple_GET_SIZE(items.get())));
-    for (Py_ssize_t i = 0; i < PyTuple_GET_SIZE(items.get()); ++i) {
-        std::optional<T> converted = convert(PyTuple_GET_ITEM(items.get(), i));
+    out.reserve(static_cast<std::size_t>(PyTuple_Size(items.get())));
+    for (Py_ssize_t i = 0; i < PyTuple_Size(items.get()); ++i) {
+        std::optional<T> converted = convert(PyTuple_GetItem(items.get(), i));
         if (!converted) return std::nullopt;
         out.push_back(std::move(*converted));
     }
@@ -117,8 +118,8 @@ bool is_line(PyObject* value) { return PyUnicode_Check(value) || ParagraphClass:
 
 // Whether every item of a tuple is a line (vacuously so when it is empty).
 bool all_lines(PyObject* items) {
-    for (Py_ssize_t i = 0; i < PyTuple_GET_SIZE(items); ++i)
-        if (!is_line(PyTuple_GET_ITEM(items, i))) return false;
+    for (Py_ssize_t i = 0; i < PyTuple_Size(items); ++i)
+        if (!is_line(PyTuple_GetItem(items, i))) return false;
     return true;
 }
 
@@ -174,10 +175,10 @@ std::optional<write::SlideSize> slide_size(PyObject* value) {
     }
     Ref sides = items_of(value, "size must be a name or a (width, height) pair in inches");
     if (!sides) return std::nullopt;
-    if (PyTuple_GET_SIZE(sides.get()) != 2) return type_error("size must be a (width, height) pair in inches", value);
+    if (PyTuple_Size(sides.get()) != 2) return type_error("size must be a (width, height) pair in inches", value);
     write::Emu emu[2];
     for (Py_ssize_t i = 0; i < 2; ++i) {
-        const auto side = real_number(PyTuple_GET_ITEM(sides.get(), i));
+        const auto side = real_number(PyTuple_GetItem(sides.get(), i));
         if (!side) return std::nullopt;
         emu[i] = std::isfinite(*side) ? write::inches_to_emu(*side) : 0;
         if (emu[i] < write::smallest_slide_side || emu[i] > write::largest_slide_side) {
@@ -264,13 +265,13 @@ std::optional<std::vector<write::Align>> column_alignments(PyObject* value) {
     std::vector<write::Align> out;
     if (value == nullptr || value == Py_None) return out;
     if (!PyList_Check(value) && !PyTuple_Check(value)) {
-        PyErr_Format(PyExc_TypeError, "align must be a list of alignment names, not %.200s", Py_TYPE(value)->tp_name);
+        PyErr_Format(PyExc_TypeError, "align must be a list of alignment names, not %.200s", TypeName(value).c_str());
         return std::nullopt;
     }
     Ref items = Ref::steal(PySequence_Tuple(value));
     if (!items) return std::nullopt;
-    for (Py_ssize_t i = 0; i < PyTuple_GET_SIZE(items.get()); ++i) {
-        auto column = align(PyTuple_GET_ITEM(items.get(), i));
+    for (Py_ssize_t i = 0; i < PyTuple_Size(items.get()); ++i) {
+        auto column = align(PyTuple_GetItem(items.get(), i));
         if (!column) return std::nullopt;
         out.push_back(*column);
     }
@@ -297,7 +298,7 @@ std::optional<std::uint32_t> angle(PyObject* value) {
 
 std::optional<std::string> text(PyObject* value, const char* name) {
     if (!PyUnicode_Check(value)) {
-        PyErr_Format(PyExc_TypeError, "%s must be str, not %.200s", name, Py_TYPE(value)->tp_name);
+        PyErr_Format(PyExc_TypeError, "%s must be str, not %.200s", name, TypeName(value).c_str());
         return std::nullopt;
     }
     return utf8_of(value, name);
@@ -382,9 +383,9 @@ std::optional<double> x_value(PyObject* value) {
 std::optional<write::ChartSeries> chart_series(PyObject* value) {
     Ref pair = items_of(value, "each series must be a (name, values) pair");
     if (!pair) return std::nullopt;
-    if (PyTuple_GET_SIZE(pair.get()) != 2) return value_error("each series must be a (name, values) pair");
-    auto name = text(PyTuple_GET_ITEM(pair.get(), 0), "a series name");
-    auto values = name ? each_item<std::optional<double>>(PyTuple_GET_ITEM(pair.get(), 1),
+    if (PyTuple_Size(pair.get()) != 2) return value_error("each series must be a (name, values) pair");
+    auto name = text(PyTuple_GetItem(pair.get(), 0), "a series name");
+    auto values = name ? each_item<std::optional<double>>(PyTuple_GetItem(pair.get(), 1),
                                                           "a series' values must be a list", chart_value)
                        : std::nullopt;
     if (!values) return std::nullopt;
@@ -439,7 +440,7 @@ std::optional<write::Rows> rows(PyObject* value) {
 std::optional<write::Block> block(PyObject* value) { return block_at(value, 0); }
 
 std::optional<write::Block> columns(PyObject* blocks) {
-    if (PyTuple_GET_SIZE(blocks) == 0) return value_error("columns needs at least one block");
+    if (PyTuple_Size(blocks) == 0) return value_error("columns needs at least one block");
     return columns_at(blocks, 0);
 }
 
@@ -467,9 +468,9 @@ std::optional<std::vector<write::Background::Stop>> stops(PyObject* value) {
     auto converted = each_item<Stop>(value, pair, [pair](PyObject* item) -> std::optional<Stop> {
         Ref parts = items_of(item, pair);
         if (!parts) return std::nullopt;
-        if (PyTuple_GET_SIZE(parts.get()) != 2) return type_error(pair, item);
-        auto percent = bounded_integer(PyTuple_GET_ITEM(parts.get(), 0), "stop percent", 0, 255, "");
-        auto colour = percent ? color(PyTuple_GET_ITEM(parts.get(), 1)) : std::nullopt;
+        if (PyTuple_Size(parts.get()) != 2) return type_error(pair, item);
+        auto percent = bounded_integer(PyTuple_GetItem(parts.get(), 0), "stop percent", 0, 255, "");
+        auto colour = percent ? color(PyTuple_GetItem(parts.get(), 1)) : std::nullopt;
         if (!colour) return std::nullopt;
         return Stop{static_cast<std::uint8_t>(*percent), *colour};
     });

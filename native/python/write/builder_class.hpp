@@ -18,6 +18,7 @@
 
 #include "convert.hpp"
 #include "guard.hpp"
+#include "heap_type.hpp"
 #include "value_class.hpp"
 
 namespace velmora::py {
@@ -84,7 +85,7 @@ public:
 
     // A new instance holding `value`.
     static PyObject* wrap(Value value) {
-        PyObject* self = type_->tp_alloc(type_, 0);
+        PyObject* self = new_instance(type_);
         if (!self) return nullptr;
         new (&object_of(self).value) Value(std::move(value));
         object_of(self).busy = false;
@@ -149,10 +150,8 @@ private:
         return static_cast<Py_ssize_t>(definition_.length(object_of(self).value));
     }
     static void dealloc(PyObject* self) {
-        PyTypeObject* type = Py_TYPE(self);
         object_of(self).value.~Value();
-        type->tp_free(self);
-        Py_DECREF(type);
+        free_instance(self);
     }
 
     static inline PyTypeObject* type_ = nullptr;

@@ -1,6 +1,7 @@
 #include "write/editing.hpp"
 
 #include "convert.hpp"
+#include "heap_type.hpp"
 #include "ref.hpp"
 #include "core/base/quote.hpp"
 #include "deck_input.hpp"
@@ -90,7 +91,7 @@ bool accept_slide(const Presentation& deck, const Slide& slide) {
 
 std::optional<Slide> slide_for(const Presentation& deck, PyObject* object) {
     if (!SlideClass::is_instance(object)) {
-        PyErr_Format(PyExc_TypeError, "slide must be a write.Slide, not %.200s", Py_TYPE(object)->tp_name);
+        PyErr_Format(PyExc_TypeError, "slide must be a write.Slide, not %.200s", TypeName(object).c_str());
         return std::nullopt;
     }
     auto slide = SlideClass::copy_of(object);
@@ -193,7 +194,7 @@ PyObject* presentation_add_from(PyObject* self, PyObject* args, PyObject* kwargs
     } else {
         PyErr_Format(PyExc_TypeError,
                      "other must be a write.Presentation, a path, bytes or a binary file, not %.200s",
-                     Py_TYPE(other)->tp_name);
+                     TypeName(other).c_str());
     }
     if (!source) return nullptr;
     std::vector<std::size_t> chosen;

@@ -5,6 +5,7 @@
 #include "convert.hpp"
 #include "core/base/quote.hpp"
 #include "debug.hpp"
+#include "heap_type.hpp"
 #include "methods.hpp"
 #include "ref.hpp"
 #include "write/name_table.hpp"
@@ -30,17 +31,17 @@ bool refuse(const std::string& message) {
 // nothing with the error set when `value` is not a dict of str keys.
 std::optional<std::vector<std::pair<std::string, Ref>>> sorted_items(PyObject* value, const char* name) {
     if (!PyDict_Check(value)) {
-        PyErr_Format(PyExc_TypeError, "%s must be a dict, not %.200s", name, Py_TYPE(value)->tp_name);
+        PyErr_Format(PyExc_TypeError, "%s must be a dict, not %.200s", name, TypeName(value).c_str());
         return std::nullopt;
     }
     Ref items = Ref::steal(PyDict_Items(value));
     if (!items) return std::nullopt;
     std::vector<std::pair<std::string, Ref>> sorted;
-    for (Py_ssize_t i = 0; i < PyList_GET_SIZE(items.get()); ++i) {
-        PyObject* item = PyList_GET_ITEM(items.get(), i);
-        auto key = text(PyTuple_GET_ITEM(item, 0), "a key");
+    for (Py_ssize_t i = 0; i < PyList_Size(items.get()); ++i) {
+        PyObject* item = PyList_GetItem(items.get(), i);
+        auto key = text(PyTuple_GetItem(item, 0), "a key");
         if (!key) return std::nullopt;
-        sorted.emplace_back(std::move(*key), Ref::borrow(PyTuple_GET_ITEM(item, 1)));
+        sorted.emplace_back(std::move(*key), Ref::borrow(PyTuple_GetItem(item, 1)));
     }
     std::sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     return sorted;
@@ -110,13 +111,13 @@ bool set_fonts(Theme& theme, PyObject* font, PyObject* major, PyObject* minor) {
 bool add_fonts(Theme& theme, PyObject* files) {
     if (files == nullptr || files == Py_None) return true;
     if (!PyList_Check(files) && !PyTuple_Check(files)) {
-        PyErr_Format(PyExc_TypeError, "embed_fonts must be a list of bytes, not %.200s", Py_TYPE(files)->tp_name);
+        PyErr_Format(PyExc_TypeError, "embed_fonts must be a list of bytes, not %.200s", TypeName(files).c_str());
         return false;
     }
     Ref items = Ref::steal(PySequence_Tuple(files));
     if (!items) return false;
-    for (Py_ssize_t i = 0; i < PyTuple_GET_SIZE(items.get()); ++i) {
-        auto font = data(PyTuple_GET_ITEM(items.get(), i), "a font file");
+    for (Py_ssize_t i = 0; i < PyTuple_Size(items.get()); ++i) {
+        auto font = data(PyTuple_GetItem(items.get(), i), "a font file");
         if (!font) return false;
         theme.embed_fonts.push_back(std::move(*font));
     }
