@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "write/engine.hpp"
+#include "write/layout/engine.hpp"
 
 using namespace velmora::write;
 

@@ -9,7 +9,7 @@
 
 #include "core/document/document.hpp"
 #include "write/edit/deck.hpp"
-#include "write/model.hpp"
+#include "write/model/model.hpp"
 
 using namespace velmora;
 

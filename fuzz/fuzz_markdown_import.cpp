@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "write/markdown_import.hpp"
+#include "write/markdown/import.hpp"
 
 using namespace velmora;
 

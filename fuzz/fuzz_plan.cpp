@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "random_deck.hpp"
-#include "write/engine.hpp"
+#include "write/layout/engine.hpp"
 
 using namespace velmora::write;
 using velmora::write::fuzzing::random_deck;

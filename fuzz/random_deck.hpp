@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "write/model.hpp"
+#include "write/model/model.hpp"
 
 namespace velmora::write::fuzzing {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "write/engine.hpp"
-#include "write/model.hpp"
+#include "write/layout/engine.hpp"
+#include "write/model/model.hpp"
 
 namespace velmora::write {
 

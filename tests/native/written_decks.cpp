@@ -11,8 +11,8 @@
 #include <string>
 
 #include "check/check.hpp"
-#include "write/engine.hpp"
-#include "write/package_parts.hpp"
+#include "write/layout/engine.hpp"
+#include "write/package/parts.hpp"
 
 using namespace velmora::write;
 namespace fs = std::filesystem;

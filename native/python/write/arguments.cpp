@@ -1,15 +1,15 @@
 #include "write/arguments.hpp"
 
 #include "heap_type.hpp"
-#include "write/chart.hpp"
+#include "write/model/chart_checks.hpp"
 
 #include <cmath>
 
 #include "core/base/quote.hpp"
 #include "deck_input.hpp"
 #include "ref.hpp"
-#include "write/engine.hpp"
 #include "write/classes.hpp"
+#include "write/layout/engine.hpp"
 
 namespace velmora::py::writing {
 namespace {

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "write/model.hpp"
+#include "write/model/model.hpp"
 
 namespace velmora::py::writing {
 

@@ -6,7 +6,7 @@
 #include <Python.h>
 
 #include "write/builder_class.hpp"
-#include "write/model.hpp"
+#include "write/model/model.hpp"
 
 namespace velmora::py::writing {
 

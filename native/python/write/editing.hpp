@@ -7,7 +7,7 @@
 
 #include <optional>
 
-#include "write/model.hpp"
+#include "write/model/model.hpp"
 
 namespace velmora::py::writing {
 

@@ -6,11 +6,11 @@
 #include "errors.hpp"
 #include "gil.hpp"
 #include "methods.hpp"
-#include "write/markdown_import.hpp"
-#include "write/w3c_date.hpp"
 #include "write/arguments.hpp"
 #include "write/classes.hpp"
 #include "write/editing.hpp"
+#include "write/markdown/import.hpp"
+#include "write/model/w3c_date.hpp"
 
 namespace velmora::py::writing {
 namespace {

@@ -8,9 +8,9 @@
 #include "heap_type.hpp"
 #include "methods.hpp"
 #include "ref.hpp"
-#include "write/name_table.hpp"
 #include "write/arguments.hpp"
 #include "write/classes.hpp"
+#include "write/model/name_table.hpp"
 
 namespace velmora::py::writing {
 namespace {

@@ -1,6 +1,6 @@
-// Charts of data in written decks: the kinds, the checks a chart must pass,
-// the cells its data takes in its workbook, and the chart part's DrawingML
-// with every value cached, so that readers need not open the workbook.
+// Charts of data in written decks: the cells their data takes in the
+// workbook, and the chart part's DrawingML with every value cached, so that
+// readers need not open the workbook.
 #pragma once
 
 #include <cstddef>
@@ -8,19 +8,13 @@
 #include <string>
 #include <string_view>
 
-#include "write/model.hpp"
+#include "write/model/chart_checks.hpp"
+#include "write/model/model.hpp"
 
 namespace velmora::write::charts {
 
-// Series a chart may hold, and points a series may hold (a worksheet's rows
-// but the header's).
-inline constexpr std::size_t most_series = 255;
-inline constexpr std::size_t most_points = 1048575;
 // The longest text a worksheet cell holds; longer names are cut there.
 inline constexpr std::size_t longest_cell = 32767;
-
-// Why a chart cannot be written, or nothing.
-std::optional<std::string> refusal(const Chart& chart);
 
 // A category or series name as the workbook and the chart hold it: at most
 // `longest_cell` characters.

@@ -1,4 +1,4 @@
-#include "write/chart_workbook.hpp"
+#include "write/chart/workbook.hpp"
 
 #include <unistd.h>
 #include <xlsxwriter.h>
@@ -10,7 +10,7 @@
 #include <iterator>
 #include <string>
 
-#include "write/chart.hpp"
+#include "write/chart/chart.hpp"
 
 namespace velmora::write::charts {
 

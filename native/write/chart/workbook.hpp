@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "write/error.hpp"
-#include "write/model.hpp"
+#include "write/model/model.hpp"
 
 namespace velmora::write::charts {
 

@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "write/edit/xml_splice.hpp"
-#include "write/xml_text.hpp"
+#include "write/xml/text.hpp"
 
 namespace velmora::write::edit {
 

@@ -4,9 +4,9 @@
 #include "write/edit/assemble.hpp"
 #include "write/edit/assembler.hpp"
 #include "write/edit/new_slides.hpp"
-#include "write/package_parts.hpp"
-#include "write/package_writer.hpp"
-#include "write/xml_constants.hpp"
+#include "write/package/parts.hpp"
+#include "write/package/writer.hpp"
+#include "write/xml/constants.hpp"
 
 namespace velmora::write::edit {
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "write/error.hpp"
-#include "write/model.hpp"
-#include "write/part_out.hpp"
+#include "write/model/model.hpp"
+#include "write/xml/part_out.hpp"
 
 namespace velmora::write::edit {
 

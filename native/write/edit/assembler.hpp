@@ -19,9 +19,9 @@
 #include "write/edit/output.hpp"
 #include "write/edit/part_names.hpp"
 #include "write/error.hpp"
-#include "write/model.hpp"
-#include "write/part_out.hpp"
-#include "write/xml_constants.hpp"
+#include "write/model/model.hpp"
+#include "write/xml/constants.hpp"
+#include "write/xml/part_out.hpp"
 
 namespace velmora::write::edit::assembly {
 

@@ -4,7 +4,7 @@
 #include <charconv>
 
 #include "write/edit/xml_splice.hpp"
-#include "write/xml_constants.hpp"
+#include "write/xml/constants.hpp"
 
 namespace velmora::write::edit {
 

@@ -16,8 +16,8 @@
 #include "core/model/content.hpp"
 #include "write/edit/source.hpp"
 #include "write/error.hpp"
-#include "write/theme.hpp"
-#include "write/units.hpp"
+#include "write/model/theme.hpp"
+#include "write/model/units.hpp"
 
 namespace velmora::write::edit {
 

@@ -4,8 +4,8 @@
 #include <array>
 #include <utility>
 
-#include "write/engine.hpp"
-#include "write/package_parts.hpp"
+#include "write/layout/engine.hpp"
+#include "write/package/parts.hpp"
 
 namespace velmora::write::edit {
 

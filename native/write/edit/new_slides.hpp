@@ -7,7 +7,7 @@
 
 #include "write/edit/deck.hpp"
 #include "write/error.hpp"
-#include "write/model.hpp"
+#include "write/model/model.hpp"
 
 namespace velmora::write::edit {
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "write/edit/source.hpp"
-#include "write/shared_bytes.hpp"
+#include "write/model/shared_bytes.hpp"
 
 namespace velmora::write::edit {
 

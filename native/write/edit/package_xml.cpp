@@ -4,8 +4,8 @@
 
 #include "core/opc/opc.hpp"
 #include "write/edit/part_names.hpp"
-#include "write/xml_constants.hpp"
-#include "write/xml_text.hpp"
+#include "write/xml/constants.hpp"
+#include "write/xml/text.hpp"
 
 namespace velmora::write::edit {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "write/edit/output.hpp"
-#include "write/part_out.hpp"
+#include "write/xml/part_out.hpp"
 
 namespace velmora::write::edit {
 

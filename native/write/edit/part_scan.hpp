@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "write/color.hpp"
+#include "write/model/color.hpp"
 
 namespace velmora::write::edit {
 

@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "write/error.hpp"
-#include "write/part_out.hpp"
-#include "write/shared_bytes.hpp"
+#include "write/model/shared_bytes.hpp"
+#include "write/xml/part_out.hpp"
 
 namespace velmora::core {
 class Package;

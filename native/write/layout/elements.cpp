@@ -1,8 +1,8 @@
 #include <algorithm>
 
-#include "write/engine.hpp"
-#include "write/heights.hpp"
-#include "write/image.hpp"
+#include "write/layout/engine.hpp"
+#include "write/layout/heights.hpp"
+#include "write/model/image.hpp"
 
 namespace velmora::write {
 

@@ -1,9 +1,9 @@
-#include "write/engine.hpp"
+#include "write/layout/engine.hpp"
 
 #include <algorithm>
 
-#include "write/heights.hpp"
-#include "write/image.hpp"
+#include "write/layout/heights.hpp"
+#include "write/model/image.hpp"
 
 namespace velmora::write {
 

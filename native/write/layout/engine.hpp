@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "write/error.hpp"
-#include "write/metrics.hpp"
-#include "write/model.hpp"
-#include "write/units.hpp"
+#include "write/layout/metrics.hpp"
+#include "write/model/model.hpp"
+#include "write/model/units.hpp"
 
 namespace velmora::write {
 

@@ -1,4 +1,4 @@
-#include "write/engine.hpp"
+#include "write/layout/engine.hpp"
 
 #include <algorithm>
 

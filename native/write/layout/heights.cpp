@@ -1,4 +1,4 @@
-#include "write/heights.hpp"
+#include "write/layout/heights.hpp"
 
 #include <algorithm>
 #include <limits>

@@ -8,7 +8,7 @@
 #include <tuple>
 #include <vector>
 
-#include "write/engine.hpp"
+#include "write/layout/engine.hpp"
 
 namespace velmora::write {
 

@@ -1,4 +1,4 @@
-#include "write/metrics.hpp"
+#include "write/layout/metrics.hpp"
 
 #include <algorithm>
 #include <array>
@@ -6,7 +6,7 @@
 #include <string>
 
 #include "core/base/utf8.hpp"
-#include "write/width_tables.hpp"
+#include "write/layout/width_tables.hpp"
 
 namespace velmora::write {
 

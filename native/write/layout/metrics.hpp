@@ -9,8 +9,8 @@
 #include <string_view>
 
 #include "core/base/function_ref.hpp"
-#include "write/model.hpp"
-#include "write/units.hpp"
+#include "write/model/model.hpp"
+#include "write/model/units.hpp"
 
 namespace velmora::write {
 

@@ -1,8 +1,8 @@
 #include <algorithm>
 
-#include "write/chart.hpp"
-#include "write/engine.hpp"
-#include "write/heights.hpp"
+#include "write/layout/engine.hpp"
+#include "write/layout/heights.hpp"
+#include "write/model/chart_checks.hpp"
 
 namespace velmora::write {
 

@@ -1,11 +1,11 @@
-#include "write/markdown_chart.hpp"
+#include "write/markdown/chart.hpp"
 
 #include <charconv>
 #include <cmath>
 #include <vector>
 
-#include "write/chart.hpp"
-#include "write/markdown_text.hpp"
+#include "write/markdown/text.hpp"
+#include "write/model/chart_checks.hpp"
 
 namespace velmora::write::markdown {
 

@@ -1,4 +1,4 @@
-#include "write/markdown_deck.hpp"
+#include "write/markdown/deck.hpp"
 
 namespace velmora::write::markdown {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "write/model.hpp"
+#include "write/model/model.hpp"
 
 namespace velmora::write::markdown {
 

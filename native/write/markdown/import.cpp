@@ -1,4 +1,4 @@
-#include "write/markdown_import.hpp"
+#include "write/markdown/import.hpp"
 
 #include <md4c.h>
 
@@ -9,12 +9,12 @@
 #include <optional>
 
 #include "core/base/utf8.hpp"
-#include "write/local_image.hpp"
-#include "write/markdown_chart.hpp"
-#include "write/markdown_deck.hpp"
-#include "write/markdown_inline.hpp"
-#include "write/markdown_table_row.hpp"
-#include "write/markdown_text.hpp"
+#include "write/markdown/chart.hpp"
+#include "write/markdown/deck.hpp"
+#include "write/markdown/inline.hpp"
+#include "write/markdown/table_row.hpp"
+#include "write/markdown/text.hpp"
+#include "write/model/local_image.hpp"
 
 namespace velmora::write::markdown {
 

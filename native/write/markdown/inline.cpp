@@ -1,4 +1,4 @@
-#include "write/markdown_inline.hpp"
+#include "write/markdown/inline.hpp"
 
 namespace velmora::write::markdown {
 

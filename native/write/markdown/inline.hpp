@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "write/model.hpp"
+#include "write/model/model.hpp"
 
 namespace velmora::write::markdown {
 

@@ -1,4 +1,4 @@
-#include "write/markdown_table_row.hpp"
+#include "write/markdown/table_row.hpp"
 
 #include "core/base/utf8.hpp"
 

@@ -1,4 +1,4 @@
-#include "write/markdown_text.hpp"
+#include "write/markdown/text.hpp"
 
 #include <algorithm>
 #include <array>

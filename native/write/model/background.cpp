@@ -1,4 +1,4 @@
-#include "write/background.hpp"
+#include "write/model/background.hpp"
 
 namespace velmora::write {
 

@@ -5,8 +5,8 @@
 #include <variant>
 #include <vector>
 
-#include "write/color.hpp"
-#include "write/shared_bytes.hpp"
+#include "write/model/color.hpp"
+#include "write/model/shared_bytes.hpp"
 
 namespace velmora::write {
 

@@ -1,7 +1,7 @@
-#include "write/color.hpp"
+#include "write/model/color.hpp"
 
 #include "core/base/quote.hpp"
-#include "write/name_table.hpp"
+#include "write/model/name_table.hpp"
 
 namespace velmora::write {
 

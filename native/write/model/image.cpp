@@ -1,4 +1,4 @@
-#include "write/image.hpp"
+#include "write/model/image.hpp"
 
 #include <array>
 #include <cstdlib>

@@ -1,6 +1,6 @@
-#include "write/layouts.hpp"
+#include "write/model/layouts.hpp"
 
-#include "write/name_table.hpp"
+#include "write/model/name_table.hpp"
 
 namespace velmora::write {
 

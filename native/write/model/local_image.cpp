@@ -1,11 +1,11 @@
-#include "write/local_image.hpp"
+#include "write/model/local_image.hpp"
 
 #include <filesystem>
 #include <fstream>
 #include <system_error>
 #include <vector>
 
-#include "write/image.hpp"
+#include "write/model/image.hpp"
 
 namespace velmora::write {
 

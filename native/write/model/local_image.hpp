@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "write/shared_bytes.hpp"
+#include "write/model/shared_bytes.hpp"
 
 namespace velmora::write {
 

@@ -1,6 +1,6 @@
-#include "write/model.hpp"
+#include "write/model/model.hpp"
 
-#include "write/name_table.hpp"
+#include "write/model/name_table.hpp"
 
 namespace velmora::write {
 

@@ -12,13 +12,13 @@
 #include <variant>
 #include <vector>
 
-#include "write/background.hpp"
-#include "write/color.hpp"
 #include "write/error.hpp"
-#include "write/layouts.hpp"
-#include "write/shared_bytes.hpp"
-#include "write/theme.hpp"
-#include "write/units.hpp"
+#include "write/model/background.hpp"
+#include "write/model/color.hpp"
+#include "write/model/layouts.hpp"
+#include "write/model/shared_bytes.hpp"
+#include "write/model/theme.hpp"
+#include "write/model/units.hpp"
 
 namespace velmora::write {
 

@@ -1,4 +1,4 @@
-#include "write/theme.hpp"
+#include "write/model/theme.hpp"
 
 #include <algorithm>
 

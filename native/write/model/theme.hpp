@@ -11,10 +11,10 @@
 #include <utility>
 #include <vector>
 
-#include "write/background.hpp"
-#include "write/color.hpp"
-#include "write/layouts.hpp"
-#include "write/shared_bytes.hpp"
+#include "write/model/background.hpp"
+#include "write/model/color.hpp"
+#include "write/model/layouts.hpp"
+#include "write/model/shared_bytes.hpp"
 
 namespace velmora::write {
 

@@ -1,4 +1,4 @@
-#include "write/units.hpp"
+#include "write/model/units.hpp"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "write/w3c_date.hpp"
+#include "write/model/w3c_date.hpp"
 
 namespace velmora::write {
 namespace {

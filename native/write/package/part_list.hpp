@@ -8,9 +8,9 @@
 #include <utility>
 #include <vector>
 
-#include "write/engine.hpp"
-#include "write/fragments.hpp"
-#include "write/part_out.hpp"
+#include "write/layout/engine.hpp"
+#include "write/xml/fragments.hpp"
+#include "write/xml/part_out.hpp"
 
 namespace velmora::write::parts {
 

@@ -1,11 +1,11 @@
-#include "write/package_parts.hpp"
+#include "write/package/parts.hpp"
 
 #include "fonts/embedding.hpp"
-#include "write/chart.hpp"
-#include "write/chart_workbook.hpp"
-#include "write/part_list.hpp"
-#include "write/xml_constants.hpp"
-#include "write/xml_text.hpp"
+#include "write/chart/chart.hpp"
+#include "write/chart/workbook.hpp"
+#include "write/package/part_list.hpp"
+#include "write/xml/constants.hpp"
+#include "write/xml/text.hpp"
 
 namespace velmora::write::parts {
 

@@ -6,10 +6,10 @@
 
 #include <vector>
 
-#include "write/engine.hpp"
 #include "write/error.hpp"
-#include "write/model.hpp"
-#include "write/part_out.hpp"
+#include "write/layout/engine.hpp"
+#include "write/model/model.hpp"
+#include "write/xml/part_out.hpp"
 
 namespace velmora::write::parts {
 

@@ -1,8 +1,8 @@
 #include <array>
 
-#include "write/part_list.hpp"
-#include "write/xml_constants.hpp"
-#include "write/xml_text.hpp"
+#include "write/package/part_list.hpp"
+#include "write/xml/constants.hpp"
+#include "write/xml/text.hpp"
 
 namespace velmora::write::parts {
 

@@ -1,21 +1,11 @@
-#include "write/package_writer.hpp"
+#include "write/package/writer.hpp"
 
-#include <fcntl.h>
-#include <unistd.h>
 #include <zlib.h>
 
-#include <algorithm>
-#include <atomic>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <limits>
 
 #include "core/archive/crc32.hpp"
-#include "write/edit/assemble.hpp"
-#include "write/model.hpp"
-#include "write/package_parts.hpp"
-#include "write/zip_headers.hpp"
+#include "write/package/zip_headers.hpp"
 
 namespace velmora::write {
 
@@ -67,11 +57,6 @@ private:
     std::vector<std::uint8_t> buffer_;
 };
 
-std::string system_error(int errnum) {
-    char buffer[256];
-    return strerror_r(errnum, buffer, sizeof buffer);
-}
-
 // Room for the archive: stored parts whole, deflated XML at about a
 // quarter, and the headers, so that the output rarely grows by copying.
 std::size_t expected_size(std::span<const PartOut> parts) {
@@ -108,55 +93,6 @@ Result<std::vector<std::uint8_t>> write_archive(std::span<const PartOut> parts) 
     for (const zip::EntryRecord& entry : entries) zip::append_central_header(out, entry);
     zip::append_end_records(out, entries.size(), directory, out.size() - directory);
     return out;
-}
-
-Result<void> write_file(const std::string& path, std::span<const std::uint8_t> bytes) {
-    // A new file of its own beside the target, with the usual permissions
-    // (the process's umask applies).
-    static std::atomic<unsigned> saves{0};
-    std::string temporary;
-    int fd = -1;
-    for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
-        temporary = path + ".velmora-" + std::to_string(::getpid()) + "-" + std::to_string(saves++);
-        fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST) break;
-    }
-    if (fd < 0) return fail(Error::io(system_error(errno)));
-    const auto give_up = [&](int errnum) {
-        ::unlink(temporary.c_str());
-        return fail(Error::io(system_error(errnum)));
-    };
-    for (std::size_t written = 0; written < bytes.size();) {
-        const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            const int errnum = n < 0 ? errno : EIO;
-            ::close(fd);
-            return give_up(errnum);
-        }
-        written += static_cast<std::size_t>(n);
-    }
-    if (::fsync(fd) != 0) {
-        const int errnum = errno;
-        ::close(fd);
-        return give_up(errnum);
-    }
-    if (::close(fd) != 0) return give_up(errno);
-    if (std::rename(temporary.c_str(), path.c_str()) != 0) return give_up(errno);
-    return {};
-}
-
-Result<std::vector<std::uint8_t>> Presentation::to_bytes(Flavor flavor) const {
-    const bool edited = opened || std::ranges::any_of(slides, [](const Slide& slide) { return slide.carried.has_value(); });
-    const auto parts = edited ? edit::assemble(*this, flavor) : parts::build(*this, flavor);
-    if (!parts) return std::unexpected(parts.error());
-    return write_archive(*parts);
-}
-
-Result<void> Presentation::save(const std::string& path) const {
-    const auto bytes = to_bytes(Flavor::of_path(path));
-    if (!bytes) return std::unexpected(bytes.error());
-    return write_file(path, *bytes);
 }
 
 }  // namespace velmora::write

@@ -1,15 +1,14 @@
 // Package parts written as a ZIP archive: in one pass, in memory, with
 // fixed timestamps and nothing optional, so a deck always gives the same
-// bytes; and saving that replaces a file only once the new one is whole.
+// bytes.
 #pragma once
 
 #include <cstdint>
 #include <span>
-#include <string>
 #include <vector>
 
 #include "write/error.hpp"
-#include "write/part_out.hpp"
+#include "write/xml/part_out.hpp"
 
 namespace velmora::write {
 
@@ -17,9 +16,5 @@ namespace velmora::write {
 // deflated, media stored. Zip64 records appear only when the archive has
 // 65,535 parts or more, or a size or offset of 4 GiB or more.
 Result<std::vector<std::uint8_t>> write_archive(std::span<const PartOut> parts);
-
-// Writes `bytes` to a temporary file beside `path` and renames it into
-// place, so a failed save leaves any existing file as it was.
-Result<void> write_file(const std::string& path, std::span<const std::uint8_t> bytes);
 
 }  // namespace velmora::write

@@ -1,4 +1,4 @@
-#include "write/zip_headers.hpp"
+#include "write/package/zip_headers.hpp"
 
 #include <algorithm>
 #include <array>

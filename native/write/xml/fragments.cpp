@@ -1,9 +1,9 @@
-#include "write/fragments.hpp"
+#include "write/xml/fragments.hpp"
 
 #include <algorithm>
 
-#include "write/xml_constants.hpp"
-#include "write/xml_text.hpp"
+#include "write/xml/constants.hpp"
+#include "write/xml/text.hpp"
 
 namespace velmora::write {
 

@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "write/error.hpp"
-#include "write/image.hpp"
-#include "write/model.hpp"
-#include "write/part_out.hpp"
+#include "write/model/image.hpp"
+#include "write/model/model.hpp"
+#include "write/xml/part_out.hpp"
 
 namespace velmora::write {
 

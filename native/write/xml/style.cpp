@@ -1,9 +1,9 @@
 #include <algorithm>
 #include <array>
 
-#include "write/engine.hpp"
-#include "write/fragments.hpp"
-#include "write/xml_constants.hpp"
+#include "write/layout/engine.hpp"
+#include "write/xml/constants.hpp"
+#include "write/xml/fragments.hpp"
 
 namespace velmora::write::style {
 

@@ -1,4 +1,4 @@
-#include "write/xml_text.hpp"
+#include "write/xml/text.hpp"
 
 #include "core/base/utf8.hpp"
 

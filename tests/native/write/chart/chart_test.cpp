@@ -3,8 +3,8 @@
 #include <cmath>
 #include <limits>
 
-#include "write/chart.hpp"
-#include "write/markdown_chart.hpp"
+#include "write/chart/chart.hpp"
+#include "write/markdown/chart.hpp"
 
 namespace velmora::write {
 namespace {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "write/heights.hpp"
+#include "write/layout/heights.hpp"
 #include "write_deck.hpp"
 
 namespace velmora::write {

@@ -4,8 +4,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "write/markdown_import.hpp"
-#include "write/markdown_text.hpp"
+#include "write/markdown/import.hpp"
+#include "write/markdown/text.hpp"
 
 namespace velmora::write::markdown {
 namespace {

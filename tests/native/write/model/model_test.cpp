@@ -12,16 +12,16 @@
 #include <utility>
 #include <vector>
 
-#include "write/background.hpp"
-#include "write/color.hpp"
 #include "write/error.hpp"
-#include "write/image.hpp"
-#include "write/layouts.hpp"
-#include "write/metrics.hpp"
-#include "write/model.hpp"
-#include "write/theme.hpp"
-#include "write/units.hpp"
-#include "write/w3c_date.hpp"
+#include "write/layout/metrics.hpp"
+#include "write/model/background.hpp"
+#include "write/model/color.hpp"
+#include "write/model/image.hpp"
+#include "write/model/layouts.hpp"
+#include "write/model/model.hpp"
+#include "write/model/theme.hpp"
+#include "write/model/units.hpp"
+#include "write/model/w3c_date.hpp"
 
 namespace velmora::write {
 namespace {

@@ -19,8 +19,8 @@
 #include "core/archive/source.hpp"
 #include "core/archive/zip.hpp"
 #include "core/opc/package.hpp"
-#include "write/package_parts.hpp"
-#include "write/package_writer.hpp"
+#include "write/package/parts.hpp"
+#include "write/package/writer.hpp"
 #include "write_deck.hpp"
 
 namespace velmora::write {

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "font_builder.hpp"
-#include "write/fragments.hpp"
-#include "write/package_parts.hpp"
-#include "write/xml_constants.hpp"
+#include "write/package/parts.hpp"
+#include "write/xml/constants.hpp"
+#include "write/xml/fragments.hpp"
 #include "write_deck.hpp"
 
 namespace velmora::write {

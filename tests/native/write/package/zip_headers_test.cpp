@@ -11,7 +11,7 @@
 
 #include "core/archive/zip_records.hpp"
 #include "core/base/bytes.hpp"
-#include "write/zip_headers.hpp"
+#include "write/package/zip_headers.hpp"
 
 namespace velmora::write::zip {
 namespace {

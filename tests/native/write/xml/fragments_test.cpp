@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "core/base/utf8.hpp"
-#include "write/fragments.hpp"
-#include "write/part_out.hpp"
-#include "write/xml_constants.hpp"
-#include "write/xml_text.hpp"
+#include "write/xml/constants.hpp"
+#include "write/xml/fragments.hpp"
+#include "write/xml/part_out.hpp"
+#include "write/xml/text.hpp"
 #include "write_deck.hpp"
 
 namespace velmora::write {
