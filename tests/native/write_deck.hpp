@@ -5,6 +5,7 @@
 #include <ostream>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "write/layout/engine.hpp"
@@ -79,6 +80,35 @@ template <class T>
 const T* element(const Planned& slide, std::size_t index) {
     if (index >= slide.elements.size()) return nullptr;
     return std::get_if<T>(&slide.elements[index].content);
+}
+
+inline std::vector<std::uint8_t> ascii(std::string_view text) { return {text.begin(), text.end()}; }
+
+// Bytes that do not compress, from a fixed linear congruential sequence.
+inline std::vector<std::uint8_t> noise(std::size_t size) {
+    std::vector<std::uint8_t> out(size);
+    std::uint32_t state = 12345;
+    for (auto& byte : out) {
+        state = state * 1103515245u + 12345u;
+        byte = static_cast<std::uint8_t>(state >> 24);
+    }
+    return out;
+}
+
+// Two slides: a title slide, and one with bullets, a picture, a table and notes.
+inline Presentation sample_deck() {
+    Slide opening;
+    opening.title = "Velmora";
+    opening.subtitle = "A deck";
+    Slide content;
+    content.title = "Content";
+    content.body = {paragraph("First", 0, true), paragraph("Second", 1, true)};
+    content.blocks.push_back(picture_block(png(64, 48)));
+    content.blocks.push_back(table_block(numbered_rows(4, 3)));
+    content.notes = "Speaker notes";
+    Presentation deck = deck_of({opening, content});
+    deck.metadata.title = "Sample";
+    return deck;
 }
 
 }  // namespace velmora::write::testing
