@@ -8,6 +8,7 @@ a title each, optionally notes, and one damage per case."""
 
 import collections
 import io
+import posixpath
 import re
 import zipfile
 import xml.etree.ElementTree as ElementTree
@@ -244,6 +245,16 @@ def repeated_presentation_relationship_id(parts):
     parts["ppt/_rels/presentation.xml.rels"] = rels.replace(f'Id="{second}"', f'Id="{first}"')
 
 
+def slide_id_shared_with_the_handout_master(parts):
+    """Slide 1's relationship id is given again, after it, to the handout master: the id names the slide."""
+    rels = parts["ppt/_rels/presentation.xml.rels"]
+    first = re.search('Id="(\\w+)"[^>]*Target="slides/slide1.xml"', rels)[1]
+    handout = (f'<Relationship Id="{first}" Target="handoutMasters/handoutMaster1.xml" '
+               'Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/handoutMaster"/>')
+    parts["ppt/_rels/presentation.xml.rels"] = rels.replace("</Relationships>", handout + "</Relationships>")
+    parts["ppt/handoutMasters/handoutMaster1.xml"] = slide_xml("", root="handoutMaster")
+
+
 def unreadable_content_types(parts):
     parts["[Content_Types].xml"] = "not xml"
 
@@ -268,6 +279,7 @@ DAMAGED = {
     "repeated slide relationship id": (repeated_slide_relationship_id, True, 2),
     # the second sldId names no relationship, so its slide is not one of the deck's
     "repeated presentation relationship id": (repeated_presentation_relationship_id, True, 1),
+    "slide id shared with the handout master": (slide_id_shared_with_the_handout_master, False, 2),
 }
 # (case, edit): how often the source's errors may appear. A copy of a slide
 # repeats the defects of its original, such as a link to a missing part.
@@ -291,6 +303,13 @@ def test_editing_a_damaged_deck_gives_a_sound_deck_or_a_clear_error(case, edit):
         assert str(error)
         return
     assert_sound(source, out, slide_count + added, REPEATED_DEFECTS.get((case, edit), 1))
+    if not refusal_allowed:
+        # The slides the reader showed are the slides saved, with their text
+        # (but the last, which `remove` takes out).
+        shown = [slide.text() for slide in velmora.Document(data=source).slides()]
+        saved = [slide.text() for slide in velmora.Document(data=out).slides()]
+        kept = shown[:-1] if edit == "remove" else shown
+        assert all(text in saved for text in kept), (shown, saved)
 
 
 def point_layout_at_missing_part(parts):
@@ -534,3 +553,159 @@ def test_an_unknown_layout_name_is_refused_naming_the_layouts(place):
         place(deck, write.Slide("x", layout="Nope"))
     assert all(f'"{name}"' in str(raised.value) for _, name in LAYOUTS)
     assert len(deck) == 2
+
+
+# ---------------------------------------------------------------------------
+# Reading limits, as Document has them
+
+
+RATIO = "compression ratio above 100:1, a suspected decompression bomb"
+
+
+def deck_with_a_zeros_part(mebibytes=8):
+    """A written deck with one more part: `mebibytes` MiB of zeros, deflated
+    about a thousand to one."""
+    source = zipfile.ZipFile(io.BytesIO(write.Presentation().add(write.Slide("Zeros")).to_bytes()))
+    out = io.BytesIO()
+    with zipfile.ZipFile(out, "w", zipfile.ZIP_DEFLATED) as deck:
+        for item in source.infolist():
+            deck.writestr(item, source.read(item.filename))
+        deck.writestr("ppt/zeros.bin", bytes(mebibytes << 20))
+    return out.getvalue()
+
+
+@pytest.mark.parametrize("limits, refusal", [
+    ({}, RATIO),
+    ({"max_ratio": 2000}, None),
+    ({"max_ratio": None}, None),
+    ({"max_ratio": None, "max_part_size": 1 << 20}, "part larger than the limit of 1048576 bytes"),
+    ({"max_ratio": None, "max_part_size": None}, None),
+])
+def test_opening_and_importing_take_the_readers_limits(limits, refusal):
+    data = deck_with_a_zeros_part()
+    host = write.Presentation.open(data=write.Presentation().add(write.Slide("Host")).to_bytes())
+    if refusal:
+        with pytest.raises(velmora.PptxError, match=re.escape(refusal)):
+            write.Presentation.open(data=data, **limits)
+        with pytest.raises(velmora.PptxError, match=re.escape(refusal)):
+            host.add_from(data, **limits)
+        return
+    saved = write.Presentation.open(data=data, **limits).to_bytes()
+    assert zipfile.ZipFile(io.BytesIO(saved)).read("ppt/zeros.bin") == bytes(8 << 20)
+    assert titles_of(host.add_from(data, **limits).to_bytes()) == ["Host", "Zeros"]
+
+
+def test_the_part_size_variable_sets_the_editors_default(monkeypatch):
+    data = deck_with_a_zeros_part(2)
+    monkeypatch.setenv("VELMORA_MAX_PART_SIZE", str(1 << 20))
+    with pytest.raises(velmora.PptxError, match="part larger than the limit of 1048576 bytes"):
+        write.Presentation.open(data=data)
+    assert write.Presentation.open(data=data, max_part_size=None).to_bytes()
+
+
+# ---------------------------------------------------------------------------
+# What is taken for a layout
+
+
+@pytest.mark.parametrize("target, kind", [
+    ("slideMaster1.xml", "slideLayout"),          # a master whose layout links lead to itself
+    ("../slides/slide1.xml", "slideLayout"),      # ... or to a slide
+    ("../slideLayouts/slideLayout2.xml", "image"),  # a real layout under another relationship type
+], ids=["master", "slide", "other-type"])
+def test_only_slide_layouts_are_layouts(target, kind):
+    parts = deck_parts()
+    parts["ppt/slideMasters/_rels/slideMaster1.xml.rels"] = rels_xml(
+        ("rId1", "slideLayout", "../slideLayouts/slideLayout1.xml"), ("rId2", kind, target),
+        ("rId3", "theme", "../theme/theme1.xml"))
+    deck = write.Presentation.open(data=package(parts))
+    assert deck.layouts() == [FIRST_LAYOUT]
+    out = deck.add(write.Slide("Added", layout="title")).to_bytes()
+    added = pptx.Presentation(io.BytesIO(out)).slides[-1]
+    assert added.slide_layout.name == FIRST_LAYOUT and added.shapes.title.text == "Added"
+
+
+# ---------------------------------------------------------------------------
+# A part a damaged deck reaches in two roles is written once
+
+
+def slide_list_names_the_theme(parts):
+    """Slide 2's entry in the slide list names the theme's relationship."""
+    parts["ppt/presentation.xml"] = parts["ppt/presentation.xml"].replace(
+        '<p:sldId id="257" r:id="rId5"/>', '<p:sldId id="257" r:id="rId2"/>')
+
+
+def slides_are_each_others_notes(parts):
+    for number, other in ((1, 2), (2, 1)):
+        parts[f"ppt/slides/_rels/slide{number}.xml.rels"] = rels_xml(
+            ("rId1", "slideLayout", "../slideLayouts/slideLayout2.xml"),
+            ("rId2", "notesSlide", f"../slides/slide{other}.xml"))
+
+
+@pytest.mark.parametrize("edit", EDITS)
+@pytest.mark.parametrize("damage", [slide_list_names_the_theme, slides_are_each_others_notes,
+                                    slide_id_shared_with_the_handout_master])
+def test_each_part_is_written_once_and_relationship_ids_stay_unique(damage, edit):
+    parts = deck_parts()
+    damage(parts)
+    source = package(parts)
+    action, _ = EDITS[edit]
+    out = action(write.Presentation.open(data=source)).to_bytes()
+    assert_unique_names_and_ids(out)
+    codes = {"ZIP005", "CTY003", "REL002"}
+    assert [f.code for f in velmora.check(data=out) if f.code in codes] == []
+
+
+# ---------------------------------------------------------------------------
+# Copies that multiply a deck's size
+
+
+def test_a_slide_listed_again_is_saved_and_listed_once():
+    parts = deck_parts()
+    # Slide 1 listed three times (under ids of its own), then slide 2.
+    parts["ppt/presentation.xml"] = parts["ppt/presentation.xml"].replace(
+        '<p:sldId id="256" r:id="rId4"/>',
+        '<p:sldId id="256" r:id="rId4"/><p:sldId id="300" r:id="rId4"/><p:sldId id="301" r:id="rId4"/>')
+    source = package(with_picture_and_chart(parts, "One"))
+    with pytest.warns(UserWarning, match="^slide /ppt/slides/slide1.xml is listed 3 times in the slide list; "
+                                         "it is kept once$"):
+        deck = write.Presentation.open(data=source)
+    assert len(deck) == 2
+    out = deck.to_bytes()
+    names = zipfile.ZipFile(io.BytesIO(out)).namelist()
+    assert sum(name.startswith("ppt/charts/chart") for name in names) == 1
+    assert sum(name.startswith("ppt/slides/slide") for name in names) == 2
+    assert titles_of(out) == ["One", "Two"]
+    assert_unique_names_and_ids(out)
+
+
+def test_copies_share_3d_models_as_they_share_pictures():
+    parts = deck_parts()
+    parts["ppt/slides/_rels/slide1.xml.rels"] = rels_xml(
+        ("rId1", "slideLayout", "../slideLayouts/slideLayout2.xml"), ("rId2", "image", "../media/image1.png"),
+        ("rId3", "http://schemas.microsoft.com/office/2017/06/relationships/model3d", "../media/model3d1.glb"))
+    parts["ppt/media/image1.png"] = b"\x89PNG fallback"
+    parts["ppt/media/model3d1.glb"] = b"glTF" + bytes(1000)
+    types = content_types(parts).replace("</Types>", '<Default Extension="glb" ContentType="model/gltf-binary"/></Types>')
+    deck = write.Presentation.open(data=zip_parts({"[Content_Types].xml": types, **parts}))
+    out = deck.duplicate(0).duplicate(0).to_bytes()
+    names = zipfile.ZipFile(io.BytesIO(out)).namelist()
+    assert [name for name in names if name.endswith(".glb")] == ["ppt/media/model3d1.glb"]
+    assert [name for name in names if name.endswith(".png")] == ["ppt/media/image1.png"]
+    assert len(titles_of(out)) == 4
+
+
+def test_an_imported_link_to_a_missing_part_stays_a_link():
+    parts = deck_parts()
+    picture_of_missing_part(parts)
+    damaged = package(parts)
+    # The host has a part of the missing one's name: the link must not lead to it.
+    host = package({**deck_parts(("Host",)), "ppt/media/missing.png": b"\x89PNG host"})
+    out = write.Presentation.open(data=host).add_from(damaged).to_bytes()
+    grown = error_counts(out) - error_counts(host) - error_counts(damaged)
+    assert not grown, grown
+    archive = zipfile.ZipFile(io.BytesIO(out))
+    rels = ElementTree.fromstring(archive.read("ppt/slides/_rels/slide2.xml.rels"))
+    picture = [rel for rel in rels if rel.get("Id") == "rId2"]
+    assert len(picture) == 1
+    assert posixpath.normpath(posixpath.join("ppt/slides", picture[0].get("Target"))) not in archive.namelist()
+    assert titles_of(out) == ["Host", "One", "Two"]

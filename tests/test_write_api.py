@@ -18,6 +18,7 @@ import pytest
 
 import velmora
 from conftest import lock_released_during
+from test_check import LIMITS_DOC
 
 from velmora import write
 
@@ -95,7 +96,7 @@ SIGNATURES = [
     (lambda: Slide().table, "(rows, *, header=True, x=None, y=None, w=None, h=None)"),
     (lambda: Slide().picture, "(data, *, x=None, y=None, w=None, h=None, description=None)"),
     (lambda: Slide().block, "(block)"),
-    (lambda: Presentation.open, "(path=None, *, data=None)"),
+    (lambda: Presentation.open, "(path=None, *, data=None, max_ratio=100, max_part_size=1073741824)"),
     (lambda: Slide().chart, "(kind, categories, series, *, title=None, x=None, y=None, w=None, h=None, legend=True, "
                             "labels=False, number_format=None, colors=None)"),
     (lambda: Chart, "(kind, categories, series, *, title=None, legend=True, labels=False, number_format=None, "
@@ -105,7 +106,7 @@ SIGNATURES = [
     (lambda: Presentation().remove, "(index)"),
     (lambda: Presentation().move, "(from_index, to_index)"),
     (lambda: Presentation().duplicate, "(index)"),
-    (lambda: Presentation().add_from, "(other, indexes=None)"),
+    (lambda: Presentation().add_from, "(other, indexes=None, *, max_ratio=100, max_part_size=1073741824)"),
     (lambda: Slide().columns, "(*columns)"),
     (lambda: Paragraph, "(text, *, level=0, bullet=False, align='left', bold=False, italic=False, size=None, "
                         "color=None, space_before=None, space_after=None, numbered=None)"),
@@ -137,14 +138,14 @@ DOCSTRINGS = [
     (Presentation.save, "Writes the deck to `path`."),
     (Presentation.to_bytes, "The `.pptx` bytes."),
     (Presentation.open, "Opens a deck or template (a path, data= or a binary file) for editing;\n"
-                        "its parts are carried over unchanged unless an edit changes them."),
+                        "its parts are carried over unchanged unless an edit changes them.\n" + LIMITS_DOC),
     (Presentation.layouts, "The names of the opened deck's slide layouts, masters in order."),
     (Presentation.insert, "Inserts a slide before `index`."),
     (Presentation.remove, "Removes a slide, with the parts only it used."),
     (Presentation.move, "Moves a slide to `to_index`."),
     (Presentation.duplicate, "Inserts a copy of a slide right after it."),
     (Presentation.add_from, "Appends slides of another deck (a path, data or a Presentation),\n"
-                            "all of them or those at `indexes`, with everything they use."),
+                            "all of them or those at `indexes`, with everything they use.\n" + LIMITS_DOC),
     (Slide, "One slide under construction."),
     (Slide.bullet, "Adds a bullet to the body placeholder; `text` is a string or a list\n"
                    "of strings and runs, `size` is in points."),

@@ -15,6 +15,7 @@ from velmora import write
 
 pptx = pytest.importorskip("pptx", reason="python-pptx is not installed (pip install velmora[test] installs it)")
 openpyxl = pytest.importorskip("openpyxl", reason="openpyxl is not installed (pip install velmora[test] installs it)")
+etree = pytest.importorskip("lxml.etree", reason="lxml is not installed (pip install velmora[test] installs it)")
 
 CATEGORIES = ["Q1", "Q2", "Q3"]
 SERIES = [("North", [10, 12.5, 14]), ("South", [8, None, 11])]
@@ -178,6 +179,27 @@ def test_names_and_numbers_at_their_limits_round_trip():
     # chart's own cache holds every digit.
     assert [sheet.cell(row, 2).value for row in range(2, 6)] == pytest.approx(values, rel=1e-15)
     assert [f for f in velmora.check(data=data) if f.severity == "error"] == []
+
+
+FORBIDDEN = ["non\ufffecharacter", "non\uffffcharacter", "nul\x00and\x1fcontrols", "plain"]
+
+
+def test_characters_xml_forbids_leave_every_workbook_part_well_formed():
+    series = [(name, [1.0, 2.0, 3.0, 4.0]) for name in FORBIDDEN]
+    data = write.Presentation().add(write.Slide().chart("column", FORBIDDEN, series)).to_bytes()
+    with zipfile.ZipFile(io.BytesIO(data)) as deck:
+        (name,) = [item for item in deck.namelist() if item.startswith("ppt/embeddings/")]
+        workbook = zipfile.ZipFile(io.BytesIO(deck.read(name)))
+    for part in workbook.namelist():
+        if part.endswith((".xml", ".rels")):
+            etree.fromstring(workbook.read(part))  # raises on a part that is not well-formed
+    # The cells hold the names as the chart part does.
+    kept = ["noncharacter", "noncharacter", "nulandcontrols", "plain"]
+    sheet = workbook_of(data)
+    assert [sheet.cell(1, column).value for column in range(2, 6)] == kept
+    assert [sheet.cell(row, 1).value for row in range(2, 6)] == kept
+    (read,) = velmora.Document(data=data)[0].charts()
+    assert [s.name for s in read.series] == kept and read.series[0].categories == kept
 
 
 def test_markdown_chart_blocks():

@@ -6,6 +6,8 @@ import inspect
 import io
 import pathlib
 import re
+import subprocess
+import sys
 import warnings
 import zipfile
 from collections import namedtuple
@@ -98,9 +100,10 @@ def theme_xml(deck):
 
 def test_signature_and_result():
     signature = inspect.signature(write.from_markdown)
-    assert list(signature.parameters) == ["markdown", "size", "theme", "font", "base"]
+    assert list(signature.parameters) == ["markdown", "size", "theme", "font", "base", "allow_outside_base"]
     assert signature.parameters["markdown"].kind is inspect.Parameter.POSITIONAL_OR_KEYWORD
-    assert [p.kind for p in list(signature.parameters.values())[1:]] == [inspect.Parameter.KEYWORD_ONLY] * 4
+    assert [p.kind for p in list(signature.parameters.values())[1:]] == [inspect.Parameter.KEYWORD_ONLY] * 5
+    assert signature.parameters["allow_outside_base"].default is False
     assert signature.parameters["size"].default is Ellipsis
     assert write.from_markdown.__doc__ == "Builds a presentation from Markdown text."
     deck = write.from_markdown("# One\n## Two\n---")
@@ -546,6 +549,60 @@ def test_pictures_left_out_leave_their_alt_text(picture_folder, image, warning):
         [(UserWarning, warning, __file__)] if warning else [])
     assert pictures(data) == []
     assert velmora.Document(data=data)[0].text() == "S\ngone"
+
+
+@pytest.fixture
+def confined_folder(tmp_path):
+    """"deck/" is a Markdown file's folder, with "sub/", "inside.png" and "escape.png", a link out of it; beside it
+    "outside.png", a picture the Markdown must not reach unless allowed."""
+    (tmp_path / "deck" / "sub").mkdir(parents=True)
+    (tmp_path / "deck" / "inside.png").write_bytes(png(1, 1))
+    (tmp_path / "outside.png").write_bytes(png(2, 2))
+    (tmp_path / "deck" / "escape.png").symlink_to(tmp_path / "outside.png")
+    return tmp_path
+
+
+@pytest.mark.parametrize(
+    "path, kept",
+    [
+        ("inside.png", True),
+        ("./sub/../inside.png", True),
+        ("sub/../../deck/inside.png", True),
+        ("{folder}/deck/inside.png", True),
+        ("../outside.png", False),
+        ("{folder}/outside.png", False),
+        ("escape.png", False),
+    ],
+)
+def test_pictures_are_confined_to_the_base_folder(confined_folder, path, kept):
+    path = path.format(folder=confined_folder)
+    markdown = f"## S\n\n![pic](<{path}>)"
+    with warnings.catch_warnings(record=True) as caught:
+        warnings.simplefilter("always")
+        data = write.from_markdown(markdown, base=confined_folder / "deck").to_bytes()
+    if kept:
+        assert [str(item.message) for item in caught] == [] and len(pictures(data)) == 1
+    else:
+        assert [str(item.message) for item in caught] == [
+            f'picture "{path}" left out (outside the Markdown\'s folder); its alt text is used instead']
+        assert pictures(data) == []
+    # Allowed explicitly, every picture that exists is embedded.
+    with warnings.catch_warnings(record=True) as caught:
+        warnings.simplefilter("always")
+        data = write.from_markdown(markdown, base=confined_folder / "deck", allow_outside_base=True).to_bytes()
+    assert len(pictures(data)) == 1
+
+
+def test_the_command_line_confines_pictures_unless_told(confined_folder):
+    source = confined_folder / "deck" / "talk.md"
+    source.write_text("## S\n\n![pic](../outside.png)\n", encoding="utf-8")
+    command = [sys.executable, "-m", "velmora", "build", str(source)]
+    confined = subprocess.run(command, capture_output=True, text=True, timeout=60)
+    assert confined.returncode == 0 and "outside the Markdown's folder" in confined.stderr
+    assert pictures((confined_folder / "deck" / "talk.pptx").read_bytes()) == []
+    allowed = subprocess.run(command + ["--allow-outside-base"], capture_output=True, text=True, timeout=60)
+    assert allowed.returncode == 0 and allowed.stderr == ""
+    assert pictures((confined_folder / "deck" / "talk.pptx").read_bytes()) == [("pic", png(2, 2))]
 
 
 def test_a_warning_turned_error_is_raised(picture_folder):

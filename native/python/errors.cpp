@@ -132,4 +132,11 @@ std::nullptr_t raise_opening(const core::Error& error, std::string_view path) {
     return nullptr;
 }
 
+bool warn_all(const std::vector<std::string>& warnings) {
+    for (const std::string& warning : warnings) {
+        if (PyErr_WarnEx(PyExc_UserWarning, warning.c_str(), 1) != 0) return false;
+    }
+    return true;
+}
+
 }  // namespace velmora::py

@@ -4,7 +4,9 @@
 #define PY_SSIZE_T_CLEAN
 #include <Python.h>
 
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/base/error.hpp"
 
@@ -25,5 +27,9 @@ std::nullptr_t raise(std::string_view message);
 // failure names the file and, where one fits, is also the matching built-in
 // OSError; anything else is raised as `raise` does.
 std::nullptr_t raise_opening(const core::Error& error, std::string_view path);
+
+// Each line a UserWarning; false when a warning filter raised an error,
+// which is then set.
+bool warn_all(const std::vector<std::string>& warnings);
 
 }  // namespace velmora::py

@@ -35,9 +35,19 @@ class Presentation:
     def add(self, slide: Slide) -> Self:
         """Appends a slide."""
     @classmethod
-    def open(cls, path: str | os.PathLike[str] | BinaryIO | None = None, *, data: _Data | BinaryIO | None = None) -> Presentation:
+    def open(
+        cls,
+        path: str | os.PathLike[str] | BinaryIO | None = None,
+        *,
+        data: _Data | BinaryIO | None = None,
+        max_ratio: float | None = 100,
+        max_part_size: int | None = 1073741824,
+    ) -> Presentation:
         """Opens a deck or template (a path, data= or a binary file) for editing;
-        its parts are carried over unchanged unless an edit changes them."""
+        its parts are carried over unchanged unless an edit changes them.
+        Reading a part refuses a suspected decompression bomb (more than
+        `max_ratio` bytes per compressed byte) and more than `max_part_size`
+        bytes (default 1 GiB, or VELMORA_MAX_PART_SIZE); None lifts a limit."""
     def layouts(self) -> list[str]:
         """The names of the opened deck's slide layouts, masters in order."""
     def insert(self, index: int, slide: Slide) -> Self:
@@ -49,10 +59,18 @@ class Presentation:
     def duplicate(self, index: int) -> Self:
         """Inserts a copy of a slide right after it."""
     def add_from(
-        self, other: Presentation | str | os.PathLike[str] | _Data | BinaryIO, indexes: Iterable[int] | None = None
+        self,
+        other: Presentation | str | os.PathLike[str] | _Data | BinaryIO,
+        indexes: Iterable[int] | None = None,
+        *,
+        max_ratio: float | None = 100,
+        max_part_size: int | None = 1073741824,
     ) -> Self:
         """Appends slides of another deck (a path, data or a Presentation),
-        all of them or those at `indexes`, with everything they use."""
+        all of them or those at `indexes`, with everything they use.
+        Reading a part refuses a suspected decompression bomb (more than
+        `max_ratio` bytes per compressed byte) and more than `max_part_size`
+        bytes (default 1 GiB, or VELMORA_MAX_PART_SIZE); None lifts a limit."""
     def save(self, path: str | os.PathLike[str]) -> None:
         """Writes the deck to `path`."""
     def to_bytes(self) -> bytes:
@@ -332,5 +350,6 @@ def from_markdown(
     theme: Theme | None = None,
     font: str | None = None,
     base: str | os.PathLike[str] | None = None,
+    allow_outside_base: bool = False,
 ) -> Presentation:
     """Builds a presentation from Markdown text."""

@@ -8,6 +8,7 @@
 #include "errors.hpp"
 #include "gil.hpp"
 #include "guard.hpp"
+#include "read/read_limits.hpp"
 #include "write/classes.hpp"
 #include "write/edit/deck.hpp"
 #include "write/edit/new_slides.hpp"
@@ -43,8 +44,9 @@ Presentation opened_presentation(std::shared_ptr<const write::edit::Deck> deck) 
     return out;
 }
 
-// A deck from a path, data or a binary file, opened without the lock.
-std::optional<Presentation> open_deck(PyObject* path, PyObject* data) {
+// A deck from a path, data or a binary file, opened without the lock and
+// read within `limits`.
+std::optional<Presentation> open_deck(PyObject* path, PyObject* data, const core::InflateLimits& limits) {
     // A binary file given in the place of a path is read as data.
     if (path && path != Py_None && !data && PyObject_HasAttrString(path, "read")) std::swap(path, data);
     auto input = deck_input(path, data);
@@ -57,7 +59,7 @@ std::optional<Presentation> open_deck(PyObject* path, PyObject* data) {
             opening = source.error();
             return write::fail(write::Error::io(""));
         }
-        return write::edit::Deck::open(std::move(*source));
+        return write::edit::Deck::open(std::move(*source), limits);
     });
     if (opening) {
         raise_opening(*opening, name);
@@ -67,6 +69,7 @@ std::optional<Presentation> open_deck(PyObject* path, PyObject* data) {
         raise(deck.error().to_string());
         return std::nullopt;
     }
+    if (!warn_all((*deck)->warnings())) return std::nullopt;
     return opened_presentation(std::move(*deck));
 }
 
@@ -101,11 +104,14 @@ std::optional<Slide> slide_for(const Presentation& deck, PyObject* object) {
 
 PyObject* presentation_open(PyObject*, PyObject* args, PyObject* kwargs) {
     return guarded([&]() -> PyObject* {
-        static const char* keywords[] = {"path", "data", nullptr};
-        PyObject *path = nullptr, *data = nullptr;
-        if (!PyArg_ParseTupleAndKeywords(args, kwargs, "|O$O:open", const_cast<char**>(keywords), &path, &data))
+        static const char* keywords[] = {"path", "data", "max_ratio", "max_part_size", nullptr};
+        PyObject *path = nullptr, *data = nullptr, *max_ratio = nullptr, *max_part_size = nullptr;
+        if (!PyArg_ParseTupleAndKeywords(args, kwargs, "|O$OOO:open", const_cast<char**>(keywords), &path, &data,
+                                         &max_ratio, &max_part_size))
             return nullptr;
-        auto deck = open_deck(path, data);
+        const auto limits = read_limits("open", max_ratio, max_part_size);
+        if (!limits) return nullptr;
+        auto deck = open_deck(path, data, *limits);
         if (!deck) return nullptr;
         return PresentationClass::wrap(std::move(*deck));
     });
@@ -178,19 +184,22 @@ PyObject* presentation_duplicate(PyObject* self, PyObject* args, PyObject* kwarg
 }
 
 PyObject* presentation_add_from(PyObject* self, PyObject* args, PyObject* kwargs) {
-    static const char* keywords[] = {"other", "indexes", nullptr};
-    PyObject *other = nullptr, *indexes = Py_None;
-    if (!PyArg_ParseTupleAndKeywords(args, kwargs, "O|O:add_from", const_cast<char**>(keywords), &other, &indexes))
+    static const char* keywords[] = {"other", "indexes", "max_ratio", "max_part_size", nullptr};
+    PyObject *other = nullptr, *indexes = Py_None, *max_ratio = nullptr, *max_part_size = nullptr;
+    if (!PyArg_ParseTupleAndKeywords(args, kwargs, "O|O$OO:add_from", const_cast<char**>(keywords), &other, &indexes,
+                                     &max_ratio, &max_part_size))
         return nullptr;
+    const auto limits = read_limits("add_from", max_ratio, max_part_size);
+    if (!limits) return nullptr;
     // The other deck is read before this one is marked busy: opening it
     // releases the lock.
     std::optional<Presentation> source;
     if (PresentationClass::is_instance(other)) {
         source = PresentationClass::copy_of(other);
     } else if (PyObject_CheckBuffer(other) || PyObject_HasAttrString(other, "read")) {
-        source = open_deck(nullptr, other);
+        source = open_deck(nullptr, other, *limits);
     } else if (PyUnicode_Check(other) || PyObject_HasAttrString(other, "__fspath__")) {
-        source = open_deck(other, nullptr);
+        source = open_deck(other, nullptr, *limits);
     } else {
         PyErr_Format(PyExc_TypeError,
                      "other must be a write.Presentation, a path, bytes or a binary file, not %.200s",

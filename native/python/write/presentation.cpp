@@ -6,6 +6,7 @@
 #include "errors.hpp"
 #include "gil.hpp"
 #include "methods.hpp"
+#include "read/read_limits.hpp"
 #include "write/arguments.hpp"
 #include "write/classes.hpp"
 #include "write/editing.hpp"
@@ -70,6 +71,12 @@ PyObject* presentation_save(PyObject* self, PyObject* args, PyObject* kwargs) {
             return nullptr;
         auto path = path_argument(path_object);
         if (!path) return nullptr;
+        // The system would read such a path only up to the NUL, a file of
+        // another name.
+        if (path->bytes.find('\0') != std::string::npos) {
+            PyErr_SetString(PyExc_ValueError, "path must not contain a NUL character");
+            return nullptr;
+        }
         const auto deck = PresentationClass::copy_of(self);
         if (!deck) return nullptr;
         const auto saved = without_gil([&] { return deck->save(path->bytes); });
@@ -92,8 +99,9 @@ PyObject* presentation_to_bytes(PyObject* self, PyObject*) {
 PyMethodDef presentation_methods[] = {
     {"add", keywords_method(presentation_add), METH_VARARGS | METH_KEYWORDS, "add($self, slide)\n--\n\nAppends a slide."},
     {"open", keywords_method(presentation_open), METH_CLASS | METH_VARARGS | METH_KEYWORDS,
-     "open(path=None, *, data=None)\n--\n\nOpens a deck or template (a path, data= or a binary file) for editing;\n"
-     "its parts are carried over unchanged unless an edit changes them."},
+     "open(path=None, *, data=None, max_ratio=100, max_part_size=1073741824)\n--\n\nOpens a deck or template (a "
+     "path, data= or a binary file) for editing;\nits parts are carried over unchanged unless an edit changes them.\n"
+     VELMORA_READ_LIMITS_DOC},
     {"layouts", presentation_layouts, METH_NOARGS,
      "layouts($self)\n--\n\nThe names of the opened deck's slide layouts, masters in order."},
     {"insert", keywords_method(presentation_insert), METH_VARARGS | METH_KEYWORDS,
@@ -105,8 +113,9 @@ PyMethodDef presentation_methods[] = {
     {"duplicate", keywords_method(presentation_duplicate), METH_VARARGS | METH_KEYWORDS,
      "duplicate($self, index)\n--\n\nInserts a copy of a slide right after it."},
     {"add_from", keywords_method(presentation_add_from), METH_VARARGS | METH_KEYWORDS,
-     "add_from($self, other, indexes=None)\n--\n\nAppends slides of another deck (a path, data or a Presentation),\n"
-     "all of them or those at `indexes`, with everything they use."},
+     "add_from($self, other, indexes=None, *, max_ratio=100, max_part_size=1073741824)\n--\n\nAppends slides of "
+     "another deck (a path, data or a Presentation),\nall of them or those at `indexes`, with everything they use.\n"
+     VELMORA_READ_LIMITS_DOC},
     {"save", keywords_method(presentation_save), METH_VARARGS | METH_KEYWORDS,
      "save($self, path)\n--\n\nWrites the deck to `path`."},
     {"to_bytes", presentation_to_bytes, METH_NOARGS, "to_bytes($self)\n--\n\nThe `.pptx` bytes."},
@@ -124,22 +133,15 @@ std::string presentation_repr(const Presentation& deck) {
     return "write.Presentation(slides=" + std::to_string(slide_count(deck)) + ")";
 }
 
-// Each picture left out of an imported deck becomes a UserWarning; an
-// error raised by a warning filter propagates.
-bool warn_all(const std::vector<std::string>& warnings) {
-    for (const std::string& warning : warnings) {
-        if (PyErr_WarnEx(PyExc_UserWarning, warning.c_str(), 1) != 0) return false;
-    }
-    return true;
-}
-
 PyObject* from_markdown(PyObject*, PyObject* args, PyObject* kwargs) {
     return guarded([&]() -> PyObject* {
-        static const char* keywords[] = {"markdown", "size", "theme", "font", "base", nullptr};
+        static const char* keywords[] = {"markdown", "size", "theme", "font", "base", "allow_outside_base", nullptr};
         PyObject *markdown_object = nullptr, *size = nullptr, *theme_object = nullptr, *font = nullptr,
                  *base_object = Py_None;
-        if (!PyArg_ParseTupleAndKeywords(args, kwargs, "O|$OOOO:from_markdown", const_cast<char**>(keywords),
-                                         &markdown_object, &size, &theme_object, &font, &base_object))
+        int allow_outside_base = 0;
+        if (!PyArg_ParseTupleAndKeywords(args, kwargs, "O|$OOOOp:from_markdown", const_cast<char**>(keywords),
+                                         &markdown_object, &size, &theme_object, &font, &base_object,
+                                         &allow_outside_base))
             return nullptr;
         auto markdown = text(markdown_object, "markdown");
         auto slide_size_value = markdown ? slide_size(size) : std::nullopt;
@@ -151,9 +153,11 @@ PyObject* from_markdown(PyObject*, PyObject* args, PyObject* kwargs) {
             if (!path) return nullptr;
             base = std::move(path->bytes);
         }
-        auto imported =
-            without_gil([&] { return write::markdown::from_markdown(*markdown, *slide_size_value, *shared, base); });
+        auto imported = without_gil([&] {
+            return write::markdown::from_markdown(*markdown, *slide_size_value, *shared, base, !allow_outside_base);
+        });
         if (!imported) return raise(imported.error().to_string());
+        // Each picture left out becomes a warning.
         if (!warn_all(imported->warnings)) return nullptr;
         return PresentationClass::wrap(std::move(imported->deck));
     });
@@ -161,8 +165,8 @@ PyObject* from_markdown(PyObject*, PyObject* args, PyObject* kwargs) {
 
 PyMethodDef module_functions[] = {
     {"from_markdown", keywords_method(from_markdown), METH_VARARGS | METH_KEYWORDS,
-     "from_markdown(markdown, *, size=..., theme=None, font=None, base=None)\n--\n\nBuilds a presentation from "
-     "Markdown text."},
+     "from_markdown(markdown, *, size=..., theme=None, font=None, base=None, allow_outside_base=False)\n--\n\n"
+     "Builds a presentation from Markdown text."},
     {},
 };
 

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "write/chart/chart.hpp"
+#include "write/xml/text.hpp"
 
 namespace velmora::write::charts {
 
@@ -56,7 +57,8 @@ private:
 Error failed(std::string_view what) { return Error::io("chart workbook: " + std::string(what)); }
 
 bool write_text(lxw_worksheet* sheet, std::size_t row, std::size_t column, std::string_view text) {
-    const std::string cell(cell_text(text));
+    // As the chart part holds it, so that the shared strings stay well-formed.
+    const std::string cell = xml::allowed_only(cell_text(text));
     return worksheet_write_string(sheet, static_cast<lxw_row_t>(row), static_cast<lxw_col_t>(column), cell.c_str(),
                                   nullptr) == LXW_NO_ERROR;
 }

@@ -143,15 +143,18 @@ void Assembler::process(const SourcePart& part, std::size_t index, Scope& scope)
     std::unordered_set<std::string> ids;
     // A part that keeps its name keeps what it had, and a copy within
     // the deck keeps links to parts the deck lacks as its original has
-    // them; an imported part loses them, as their names may be taken
-    // here. Copies lose relationships whose ids repeat.
+    // them. An imported part keeps such a link dangling as it was, under a
+    // name no part here has (the old one may be taken), so that what its
+    // XML refers to still names a relationship. Copies lose relationships
+    // whose ids repeat.
     const bool imported = scope.source != &base_source_;
     const bool renamed = imported || out_[index].name != part.name;
     bool same = part.rels_readable;
     for (const Relation& relation : part.rels) {
         Relation rel = relation;
         const bool found = relation.external || map_target(part, relation, scope, rel);
-        if ((!found && imported) || (!ids.insert(relation.id).second && renamed)) {
+        if (!found && imported) rel.target = names_.fresh(relation.target);
+        if (!ids.insert(relation.id).second && renamed) {
             same = false;
             continue;
         }
@@ -274,7 +277,10 @@ Result<void> Assembler::add_new(const Slide& slide) {
 }
 
 void Assembler::place_slide(Scope& scope, const SourcePart& part, std::optional<std::uint32_t> origin) {
-    const std::string name = scope.claim ? part.name : names_.fresh(part.name);
+    // A damaged deck may have brought this part over already in another
+    // role (another slide's notes, the theme): each name is written once.
+    const bool own_name = scope.claim && !out_index_.contains(lower(part.name));
+    const std::string name = own_name ? part.name : names_.fresh(part.name);
     scope.slide_out = name;
     const std::size_t index = add(name, part);
     pending_.push_back({&part, index, &scope});

@@ -20,7 +20,8 @@ bool Assembler::unchanged_slide_list() const {
         !base_.slide_list_sound())
         return false;
     for (std::size_t i = 0; i < slides_.size(); ++i) {
-        if (slides_[i].name != base_.slides()[i].part || !slides_[i].origin || slides_[i].id != *slides_[i].origin)
+        if (slides_[i].name != base_.slides()[i].part || !slides_[i].origin || slides_[i].id != *slides_[i].origin ||
+            slides_[i].rel_id != base_.slides()[i].rel_id)
             return false;
     }
     return true;
@@ -71,7 +72,12 @@ Result<void> Assembler::write_presentation() {
         if (std::ranges::none_of(slides_, [&](const OutSlide& slide) { return slide.rel_id == info.rel_id; }))
             edit.gone_slides.push_back(info.rel_id);
     }
+    // A slide keeps its relationship id unless another relationship has it
+    // (a damaged slide list may name the theme's, or one id twice).
+    std::unordered_set<std::string> taken_rel_ids;
+    for (const Relation& relation : rels) taken_rel_ids.insert(relation.id);
     for (OutSlide& slide : slides_) {
+        if (!slide.rel_id.empty() && !taken_rel_ids.insert(slide.rel_id).second) slide.rel_id.clear();
         while (slide.id == 0 && valid_slide_id(next_id)) {
             if (taken_ids.insert(next_id).second) slide.id = next_id;
             ++next_id;

@@ -52,10 +52,11 @@ inline bool is_deck_level(std::string_view content_type) {
 
 constexpr std::string_view threaded_comments_type = "application/vnd.ms-powerpoint.comments+xml";
 
-// Pictures, sounds, videos and OLE objects: stored once however many
-// slides show them, as nothing in a deck changes them in place.
+// Pictures, sounds, videos, 3D models and OLE objects: stored once however
+// many slides show them, as nothing in a deck changes them in place.
 inline bool is_shareable(std::string_view content_type) {
-    return is_media_type(content_type) || content_type == "application/vnd.openxmlformats-officedocument.oleObject";
+    return is_media_type(content_type) || content_type.starts_with("model/") ||
+           content_type == "application/vnd.openxmlformats-officedocument.oleObject";
 }
 
 // The relationship type the deck itself uses for `name`, strict or transitional.

@@ -1,8 +1,10 @@
 #include "write/edit/deck.hpp"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "core/document/document.hpp"
+#include "core/opc/opc.hpp"
 #include "core/opc/package.hpp"
 #include "core/pptx/slide.hpp"
 #include "write/edit/part_scan.hpp"
@@ -10,6 +12,9 @@
 namespace velmora::write::edit {
 
 namespace {
+
+constexpr std::string_view layout_content_type =
+    "application/vnd.openxmlformats-officedocument.presentationml.slidelayout+xml";
 
 std::string_view text_of(const SourcePart& part) {
     const auto bytes = part.bytes.bytes();
@@ -91,8 +96,8 @@ const MasterInfo* Deck::master(std::string_view part) const {
     return found == masters_.end() ? nullptr : &*found;
 }
 
-Result<std::shared_ptr<const Deck>> Deck::open(core::SourcePtr bytes) {
-    auto document = core::Document::from_source(std::move(bytes));
+Result<std::shared_ptr<const Deck>> Deck::open(core::SourcePtr bytes, const core::InflateLimits& limits) {
+    auto document = core::Document::from_source(std::move(bytes), limits);
     if (!document) return fail(Error::invalid(document.error().to_string()));
     if (document->is_legacy())
         return fail(Error::invalid("a legacy .ppt deck cannot be edited; save it as .pptx first"));
@@ -106,9 +111,26 @@ Result<std::shared_ptr<const Deck>> Deck::open(core::SourcePtr bytes) {
     std::shared_ptr<Deck> deck(new Deck());
     deck->source_ = std::move(*source);
     deck->main_ = document->presentation_part();
-    for (const core::SlideRef& ref : document->slide_refs()) deck->slides_.push_back({ref.part, ref.rel_id, ref.id});
     deck->slide_list_sound_ =
         document->defects().unresolved_slides.empty() && !document->defects().slides_recovered_from_rels;
+    // A slide listed again is kept once, in its first place: saving it as
+    // a full copy for each entry could multiply a deck's size.
+    std::unordered_map<std::string, std::size_t> listed;
+    for (const core::SlideRef& ref : document->slide_refs()) {
+        const auto [first, added] = listed.try_emplace(core::opc::ascii_lowercase(ref.part), 1);
+        if (added) {
+            deck->slides_.push_back({ref.part, ref.rel_id, ref.id});
+        } else {
+            ++first->second;
+            deck->slide_list_sound_ = false;
+        }
+    }
+    for (const SlideInfo& slide : deck->slides_) {
+        const std::size_t times = listed.at(core::opc::ascii_lowercase(slide.part));
+        if (times > 1)
+            deck->warnings_.push_back("slide " + slide.part + " is listed " + std::to_string(times) +
+                                      " times in the slide list; it is kept once");
+    }
     const core::Presentation& presentation = document->presentation();
     if (presentation.slide_size) deck->size_ = {presentation.slide_size->cx, presentation.slide_size->cy};
 
@@ -128,18 +150,26 @@ Result<std::shared_ptr<const Deck>> Deck::open(core::SourcePtr bytes) {
             return fail(Error::invalid("the relationships of the slide master " + master->name + " are unreadable"));
         const MasterFacts facts = scan_master(text_of(*master));
         deck->masters_.push_back({master->name, parse_placeholders(*master).placeholders});
+        // A layout is a part both its relationship and its content type call
+        // one, so that a damaged master linking to itself or to a slide
+        // lends no slide the wrong part.
+        const auto is_layout_link = [](const Relation& each) {
+            return !each.external && type_name(each.type) == "slideLayout";
+        };
         std::vector<std::string> layout_parts;
         for (const std::string& id : facts.layout_rel_ids) {
-            if (const Relation* each = relation(*master, id)) layout_parts.push_back(each->target);
+            if (const Relation* each = relation(*master, id); each && is_layout_link(*each))
+                layout_parts.push_back(each->target);
         }
         if (layout_parts.empty()) {
             for (const Relation& each : master->rels) {
-                if (!each.external && type_name(each.type) == "slideLayout") layout_parts.push_back(each.target);
+                if (is_layout_link(each)) layout_parts.push_back(each.target);
             }
         }
         for (const std::string& name : layout_parts) {
             const SourcePart* layout = parts.find(name);
             if (!layout || deck->layout(layout->name)) continue;
+            if (core::opc::ascii_lowercase(layout->content_type) != layout_content_type) continue;
             Parsed parsed = parse_placeholders(*layout);
             deck->layouts_.push_back({layout->name, std::move(parsed.name), root_attribute(text_of(*layout), "type"),
                                       master->name, std::move(parsed.placeholders)});

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/archive/inflate.hpp"
 #include "core/archive/source.hpp"
 #include "core/model/content.hpp"
 #include "write/edit/source.hpp"
@@ -51,8 +52,9 @@ struct SlideInfo {
 
 class Deck {
 public:
-    // Opens a package; legacy and encrypted decks are refused.
-    static Result<std::shared_ptr<const Deck>> open(core::SourcePtr bytes);
+    // Opens a package, reading its parts within `limits` as the reader
+    // does; legacy and encrypted decks are refused.
+    static Result<std::shared_ptr<const Deck>> open(core::SourcePtr bytes, const core::InflateLimits& limits = {});
 
     const std::shared_ptr<const Source>& source() const { return source_; }
     const std::string& main() const { return main_; }
@@ -63,8 +65,11 @@ public:
     const LayoutInfo* layout(std::string_view part) const;
     const MasterInfo* master(std::string_view part) const;
     const std::optional<std::string>& notes_master() const { return notes_master_; }
-    // Whether every entry of the presentation's slide list names a slide.
+    // Whether every entry of the presentation's slide list names a slide,
+    // each once.
     bool slide_list_sound() const { return slide_list_sound_; }
+    // What opening worked around, a line each (a slide listed more than once).
+    const std::vector<std::string>& warnings() const { return warnings_; }
     SlideSize size() const { return size_; }
     const Theme& theme() const { return theme_; }
 
@@ -78,6 +83,7 @@ private:
     std::vector<LayoutInfo> layouts_;
     std::optional<std::string> notes_master_;
     bool slide_list_sound_ = true;
+    std::vector<std::string> warnings_;
     SlideSize size_{9144000, 6858000};
     Theme theme_;
 };

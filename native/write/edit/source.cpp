@@ -9,10 +9,14 @@ namespace {
 
 std::string lowercase(std::string_view name) { return core::opc::ascii_lowercase(name); }
 
+// The relationships as the reader resolves them: an id given twice names
+// its first relationship only, so later ones are left out, and a link the
+// reader cannot resolve resolves no other in its place.
 std::vector<Relation> relations_of(const core::opc::Relationships& rels) {
     std::vector<Relation> out;
     out.reserve(rels.relationships.size());
     for (const core::opc::Relationship& relationship : rels.relationships) {
+        if (rels.get(relationship.id) != &relationship) continue;
         Relation relation{relationship.id, relationship.type, relationship.target, relationship.external};
         if (!relationship.external) {
             auto name = rels.resolve(relationship);
@@ -67,10 +71,12 @@ Result<std::shared_ptr<const Source>> Source::from_package(core::Package& packag
         if (!package.has(rels_name)) return {};
         core::Bytes stored;
         if (auto read = package.read_part_bytes(rels_name, stored); !read) return fail(read_error(read.error()));
-        part.rels_bytes = SharedBytes(std::move(stored));
         auto rels = package.rels(part.name);
         if (rels) part.rels = relations_of(**rels);
         part.rels_readable = rels.has_value();
+        // Relationships that give an id twice are never carried as stored:
+        // they are written anew as the reader resolves them, each id once.
+        if (!rels || (*rels)->duplicate_ids.empty()) part.rels_bytes = SharedBytes(std::move(stored));
         return {};
     };
     if (auto loaded = load_rels(source->package_); !loaded) return fail(loaded.error());

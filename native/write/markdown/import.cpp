@@ -64,8 +64,8 @@ bool has_blank_line(std::string_view text) {
 
 class Importer {
 public:
-    Importer(Presentation& deck, std::string_view source, std::string_view base)
-        : deck_(deck), source_(source), base_(base) {}
+    Importer(Presentation& deck, std::string_view source, std::string_view base, bool confined)
+        : deck_(deck), source_(source), base_(base), confined_(confined) {}
 
     int enter_block(MD_BLOCKTYPE type, void* detail) {
         switch (type) {
@@ -436,7 +436,7 @@ private:
         const std::string alt(trim(alt_));
         if (!image_source_.empty() && !has_scheme(image_source_) && leaf_ != Leaf::cell) {
             const std::string path = local_path(image_source_);
-            auto bytes = read_local_image(base_, path);
+            auto bytes = read_local_image(base_, path, confined_);
             if (bytes) {
                 Picture picture{std::move(*bytes), alt.empty() ? std::nullopt : std::optional(alt)};
                 pending_pictures_.push_back(std::move(picture));
@@ -450,6 +450,7 @@ private:
     DeckBuilder deck_;
     std::string_view source_;
     std::string_view base_;
+    bool confined_;
     std::vector<List> lists_;
     unsigned quote_depth_ = 0;
     Leaf leaf_ = Leaf::none;
@@ -495,7 +496,8 @@ int forward(void* user, Event event) {
 
 }  // namespace
 
-Result<Imported> from_markdown(std::string_view text, SlideSize size, const Theme& theme, std::string_view base) {
+Result<Imported> from_markdown(std::string_view text, SlideSize size, const Theme& theme, std::string_view base,
+                               bool confined) {
     const std::string source = sanitized(text);
     if (source.size() >= std::numeric_limits<MD_SIZE>::max()) {
         return fail(Error::invalid("Markdown text of 4 GiB or more cannot be imported"));
@@ -503,7 +505,7 @@ Result<Imported> from_markdown(std::string_view text, SlideSize size, const Them
     Imported out;
     out.deck.size = size;
     out.deck.theme = theme;
-    Importer importer(out.deck, source, base);
+    Importer importer(out.deck, source, base, confined);
     Session session{importer, nullptr};
     MD_PARSER parser{};
     parser.flags = MD_FLAG_TABLES | MD_FLAG_STRIKETHROUGH | MD_FLAG_PERMISSIVEAUTOLINKS;

@@ -24,8 +24,10 @@ struct Imported {
 };
 
 // The deck the text outlines, with the given size and theme; pictures with
-// local paths are read relative to the folder `base`, none from a network.
-// Fails only for text of 4 GiB or more.
-Result<Imported> from_markdown(std::string_view text, SlideSize size, const Theme& theme, std::string_view base = ".");
+// local paths are read relative to the folder `base`, and only from below
+// it while `confined`; none from a network. Fails only for text of 4 GiB or
+// more.
+Result<Imported> from_markdown(std::string_view text, SlideSize size, const Theme& theme, std::string_view base = ".",
+                               bool confined = true);
 
 }  // namespace velmora::write::markdown

@@ -1,5 +1,6 @@
 #include "write/model/local_image.hpp"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <system_error>
@@ -9,9 +10,28 @@
 
 namespace velmora::write {
 
-std::expected<SharedBytes, std::string> read_local_image(std::string_view base, std::string_view path) {
-    namespace fs = std::filesystem;
+namespace {
+
+namespace fs = std::filesystem;
+
+// Whether `file` lies below the folder `base` once ".", ".." and every
+// link on either path are resolved (neither need exist).
+bool lies_below(const fs::path& base, const fs::path& file) {
+    std::error_code error;
+    fs::path folder = fs::weakly_canonical(base, error);
+    if (error) return false;
+    const fs::path real = fs::weakly_canonical(file, error);
+    if (error) return false;
+    if (folder.filename().empty()) folder = folder.parent_path();
+    const auto [rest, _] = std::mismatch(folder.begin(), folder.end(), real.begin(), real.end());
+    return rest == folder.end();
+}
+
+}  // namespace
+
+std::expected<SharedBytes, std::string> read_local_image(std::string_view base, std::string_view path, bool confined) {
     const fs::path file = fs::path(base) / fs::path(path);
+    if (confined && !lies_below(fs::path(base), file)) return std::unexpected("outside the Markdown's folder");
     std::error_code error;
     const fs::file_status status = fs::status(file, error);
     if (!fs::exists(status)) return std::unexpected("no such file");

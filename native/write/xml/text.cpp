@@ -70,4 +70,8 @@ std::string text(std::string_view text) {
     });
 }
 
+std::string allowed_only(std::string_view text) {
+    return escaped(text, [](char32_t) -> const char* { return nullptr; });
+}
+
 }  // namespace velmora::write::xml

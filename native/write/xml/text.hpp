@@ -13,5 +13,8 @@ namespace velmora::write::xml {
 std::string attr(std::string_view text);
 // Element content: the markup characters escaped.
 std::string text(std::string_view text);
+// The characters XML allows, unescaped, for a writer that escapes by itself
+// but passes the characters XML forbids through (libxlsxwriter).
+std::string allowed_only(std::string_view text);
 
 }  // namespace velmora::write::xml

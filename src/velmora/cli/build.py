@@ -33,7 +33,8 @@ def build(args):
         target.parent.mkdir(parents=True, exist_ok=True)
         with warnings.catch_warnings(record=True) as left_out:
             warnings.simplefilter("always")
-            deck = write.from_markdown(text, theme=theme, base=base)
+            deck = write.from_markdown(text, theme=theme, base=base,
+                                         allow_outside_base=args.allow_outside_base)
         for warning in left_out:
             print(f"{source}: {warning.message}", file=sys.stderr)
         deck.save(target)

@@ -94,6 +94,9 @@ def add_build_command(commands):
                          help="the deck to write (default: the Markdown file's name with .pptx)")
     command.add_argument("--theme", choices=velmora.write.Theme.presets(), metavar="NAME",
                          help="a theme preset: " + ", ".join(velmora.write.Theme.presets()))
+    command.add_argument("--allow-outside-base", action="store_true",
+                         help="embed pictures from anywhere the paths lead, not only from below the Markdown's "
+                              "folder (for Markdown you trust)")
 
 
 def add_common_arguments(command, name):
