@@ -209,6 +209,15 @@ EDITS = {
 }
 
 
+def damaged_and_edited(damage, edit):
+    """The small deck with `damage` done to it, what `edit` of it saves, and how many slides the edit adds."""
+    parts = deck_parts()
+    damage(parts)
+    source = package(parts)
+    action, added = EDITS[edit]
+    return source, action(write.Presentation.open(data=source)).to_bytes(), added
+
+
 def set_part(name, data):
     def damage(parts):
         parts[name] = data
@@ -328,11 +337,7 @@ def drop_relationships_part(parts):
 @pytest.mark.parametrize("damage", [point_layout_at_missing_part, drop_layout_relationship,
                                     drop_relationships_part])
 def test_a_slide_without_its_layout_goes_on_the_first_layout(damage, edit):
-    parts = deck_parts()
-    damage(parts)
-    source = package(parts)
-    action, added = EDITS[edit]
-    out = action(write.Presentation.open(data=source)).to_bytes()
+    source, out, added = damaged_and_edited(damage, edit)
     assert_sound(source, out, 2 + added)
     slides = pptx.Presentation(io.BytesIO(out)).slides
     layouts = collections.defaultdict(set)
@@ -645,11 +650,7 @@ def slides_are_each_others_notes(parts):
 @pytest.mark.parametrize("damage", [slide_list_names_the_theme, slides_are_each_others_notes,
                                     slide_id_shared_with_the_handout_master])
 def test_each_part_is_written_once_and_relationship_ids_stay_unique(damage, edit):
-    parts = deck_parts()
-    damage(parts)
-    source = package(parts)
-    action, _ = EDITS[edit]
-    out = action(write.Presentation.open(data=source)).to_bytes()
+    _, out, _ = damaged_and_edited(damage, edit)
     assert_unique_names_and_ids(out)
     codes = {"ZIP005", "CTY003", "REL002"}
     assert [f.code for f in velmora.check(data=out) if f.code in codes] == []
