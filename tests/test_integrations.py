@@ -10,6 +10,7 @@ import sys
 import pytest
 
 import velmora
+from velmora._deck_files import DECK_SUFFIXES
 from decks import basic_deck, ph, text_shape, zip_parts
 from legacy_deck import legacy_deck
 
@@ -87,6 +88,55 @@ class TestLlamaIndex:
         documents = reader.load_data(folder / "new.pptx", extra_info={"team": "sales"})
         assert [d.text for d in documents] == [velmora.Document(folder / "new.pptx")[i].markdown() for i in (0, 1)]
         assert documents[1].metadata["team"] == "sales" and documents[1].metadata["slide"] == 2
+
+    def test_metadata_keep_llama_index_conventions(self, reader, folder):
+        from llama_index.core.schema import MetadataMode
+        first, second = reader.load_data(folder / "new.pptx")
+        path = str(folder / "new.pptx")
+        assert first.metadata == {"file_path": path, "file_name": "new.pptx", "page_label": "1",
+                                  "title": "New title", "slide": 1}
+        # No None or empty values; the slide number is kept from the models.
+        assert second.metadata == {"file_path": path, "file_name": "new.pptx", "page_label": "2", "slide": 2}
+        assert first.excluded_embed_metadata_keys == first.excluded_llm_metadata_keys == ["slide"]
+        seen = first.get_metadata_str(MetadataMode.EMBED)
+        assert "page_label: 1" in seen and "title: New title" in seen and "slide:" not in seen
+
+    def test_a_deck_as_one_document(self, folder):
+        framework("llama_index.core")
+        from velmora.integrations.llama_index import VelmoraReader
+        (document,) = VelmoraReader(mode="deck").load_data(folder / "new.pptx")
+        assert document.metadata == {"file_path": str(folder / "new.pptx"), "file_name": "new.pptx",
+                                     "title": "New title", "slides": 2, "titles": ["New title", None]}
+        assert sorted(document.excluded_embed_metadata_keys) == ["slides", "titles"]
+
+    def test_metadata_leave_room_to_split_a_slide(self, reader, tmp_path):
+        from llama_index.core.node_parser import SentenceSplitter
+        notes = " ".join(["A long speaker note that the models need not read."] * 40)
+        deck = tmp_path / "noted.pptx"
+        velmora.write.Presentation().add(velmora.write.Slide("Short", notes=notes).bullet("point")).save(deck)
+        documents = reader.load_data(deck)
+        assert documents[0].metadata["notes"] == notes
+        assert SentenceSplitter(chunk_size=256).get_nodes_from_documents(documents)
+
+    def test_a_long_title_is_cut_for_the_models(self, reader, tmp_path):
+        title = "\n\n" + " ".join(["word"] * 100)
+        deck = tmp_path / "long.pptx"
+        deck.write_bytes(zip_parts(basic_deck([text_shape(2, title, placeholder=ph("title"))])))
+        (document,) = reader.load_data(deck)
+        assert document.metadata["title"] == " ".join(["word"] * 23) + "…"
+        assert len(document.metadata["title"]) <= 120
+
+    def test_every_corpus_deck_splits(self, reader, corpus):
+        from llama_index.core.node_parser import SentenceSplitter
+        splitter = SentenceSplitter(chunk_size=256)
+        for path in corpus:
+            if path.suffix.lower() not in DECK_SUFFIXES:
+                continue
+            try:
+                documents = reader.load_data(path)
+            except velmora.PptxError:
+                continue
+            splitter.get_nodes_from_documents(documents)
 
     def test_as_the_file_extractor_of_simple_directory_reader(self, reader, folder):
         from llama_index.core import SimpleDirectoryReader

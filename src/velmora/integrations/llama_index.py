@@ -1,5 +1,5 @@
 """A LlamaIndex reader: a deck as one `Document` per slide (or per deck),
-with velmora's chunk fields as metadata; also a `file_extractor` of
+with LlamaIndex's metadata conventions; also a `file_extractor` of
 `SimpleDirectoryReader`.
 
     from llama_index.core import SimpleDirectoryReader
@@ -18,13 +18,52 @@ from .._deck_files import DECK_SUFFIXES
 from .._velmora import Document as Deck
 from ._slides import check_mode, deck_pieces
 
+# What the embedding model and the LLM see beside the text: the file, the
+# slide as a page label, and the slide's title and section.
+SEEN = ("file_path", "file_name", "page_label", "title", "section")
+# What an application may filter on, kept from the models: the slide number,
+# whether it is hidden, its speaker notes, the deck's slide count and titles.
+KEPT = ("slide", "hidden", "notes", "slides", "titles")
+
+
+# The longest title or section the models see, in characters: a title
+# placeholder may hold a whole paragraph, which stays in the text.
+LONGEST_LABEL = 120
+
+
+def label(text: str) -> str:
+    """`text` on one line, cut at a word to LONGEST_LABEL characters."""
+    line = " ".join(text.split())
+    if len(line) <= LONGEST_LABEL:
+        return line
+    return line[:LONGEST_LABEL - 1].rsplit(" ", 1)[0] + "…"
+
+
+def llama_metadata(file: Union[str, pathlib.Path], metadata: dict[str, Any]) -> dict[str, Any]:
+    """A chunk's (or a deck's) metadata by LlamaIndex's conventions, without
+    empty values: what is not in SEEN or KEPT is left out."""
+    path = pathlib.Path(file)
+    out: dict[str, Any] = {"file_path": str(path), "file_name": path.name}
+    if "slide" in metadata:
+        out["page_label"] = str(metadata["slide"])
+    for key in SEEN[3:]:
+        if metadata.get(key) and label(metadata[key]):
+            out[key] = label(metadata[key])
+    for key in KEPT:
+        if metadata.get(key) not in (None, "", [], False):
+            out[key] = metadata[key]
+    return out
+
 
 class VelmoraReader(BaseReader):
     """Reads one deck file into `Document`s: one per slide (`mode="slide"`)
     or one for the deck (`mode="deck"`), the text being the Markdown (or the
-    plain text with `markdown=False`). A slide that cannot be read is left
-    out with a warning through `logging`, unless `strict`. Further keyword
-    arguments go to velmora's `Document.chunks`."""
+    plain text with `markdown=False`). Metadata follow LlamaIndex's
+    conventions: `file_path`, `file_name`, `page_label` (the slide number),
+    `title` and `section` are what the models see; `slide`, `hidden`,
+    `notes`, `slides` and `titles` are kept from them. A slide that cannot
+    be read is left out with a warning through `logging`, unless `strict`.
+    Further keyword arguments go to velmora's `Document.chunks`."""
 
     def __init__(self, *, mode: str = "slide", markdown: bool = True, notes: bool = True, strict: bool = False,
                  **chunk_options: Any) -> None:
@@ -42,9 +81,13 @@ class VelmoraReader(BaseReader):
                 deck = Deck(data=stream.read())
         else:
             deck = Deck(pathlib.Path(file))
-        pieces = deck_pieces(deck, **self._options)
-        return [Document(text=content, metadata={**(extra_info or {}), **metadata, "source": str(file)})
-                for content, metadata in pieces]
+        documents = []
+        for content, metadata in deck_pieces(deck, **self._options):
+            own = llama_metadata(file, metadata)
+            hidden = [key for key in own if key in KEPT]
+            documents.append(Document(text=content, metadata={**(extra_info or {}), **own},
+                                      excluded_embed_metadata_keys=hidden, excluded_llm_metadata_keys=hidden))
+        return documents
 
     def extractors(self) -> dict[str, BaseReader]:
         """This reader for every deck extension, as `SimpleDirectoryReader`'s `file_extractor`."""
