@@ -131,7 +131,7 @@ def test_refused_arguments(folder, arguments, message):
         velmora.dask.read_decks(str(folder), **arguments)
 
 
-def test_ray_gives_the_rows_one_process_gives(folder):
+def test_ray_gives_the_rows_one_process_gives(folder, tmp_path):
     ray = pytest.importorskip("ray", reason="ray is not installed (pip install velmora[ray] installs it)")
     import velmora.ray
 
@@ -140,5 +140,10 @@ def test_ray_gives_the_rows_one_process_gives(folder):
         paths = deck_paths(folder) + [str(folder / "missing.pptx")]
         rows = sorted(velmora.ray.read_decks(paths).take_all(), key=lambda row: (row["path"], row["slide"] or 0))
         assert rows == one_process(paths)
+        # A path that would block a reader (a FIFO) is read within the time limit too.
+        fifo = tmp_path / "pipe.pptx"
+        os.mkfifo(fifo)
+        (row,) = velmora.ray.read_decks([str(fifo)], timeout=1).take_all()
+        assert row["error"] == "timed out after 1 s"
     finally:
         ray.shutdown()

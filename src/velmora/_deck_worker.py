@@ -3,16 +3,20 @@
 Native reading cannot be interrupted safely inside a thread, so a deck that
 takes too long is abandoned by killing the process that reads it; the next
 deck starts a fresh one. Messages are pickled and length-prefixed over the
-process's standard input and output.
+process's standard input and output. A worker dies with the thread that
+started it, even while a read blocks it.
 
-    python -m velmora._deck_worker      # serves requests until stdin closes
+    python -m velmora._deck_worker PARENT   # serves requests until stdin closes
 """
 
 from __future__ import annotations
 
 import atexit
+import ctypes
+import os
 import pickle
 import select
+import signal
 import struct
 import subprocess
 import sys
@@ -23,6 +27,8 @@ from velmora._deck_rows import deck_rows, error_row
 
 HEADER = struct.Struct("<Q")
 READY = "ready"
+# prctl's option asking for a signal when the parent ends (Linux).
+PR_SET_PDEATHSIG = 1
 
 
 def _send(stream: IO[bytes], message: Any) -> None:
@@ -50,6 +56,8 @@ class DeckWorker:
         self._process: subprocess.Popen[bytes] | None = None
 
     def rows(self, source: str | bytes, path: str, per: str, options: dict[str, Any]) -> list[dict[str, Any]]:
+        if self._process is not None and self._process.poll() is not None:
+            self._drop()  # ended with the thread that started it
         try:
             process = self._process or self._start()
             assert process.stdin is not None and process.stdout is not None
@@ -66,8 +74,8 @@ class DeckWorker:
     def _start(self) -> subprocess.Popen[bytes]:
         """A fresh worker, once it has imported velmora: its start does not
         count against a deck's time."""
-        process = subprocess.Popen([sys.executable, "-m", "velmora._deck_worker"], stdin=subprocess.PIPE,
-                                   stdout=subprocess.PIPE)
+        process = subprocess.Popen([sys.executable, "-m", "velmora._deck_worker", str(os.getpid())],
+                                   stdin=subprocess.PIPE, stdout=subprocess.PIPE)
         self._process = process
         assert process.stdout is not None
         if _receive(process.stdout) != READY:
@@ -135,5 +143,20 @@ def serve(requests: IO[bytes], replies: IO[bytes]) -> None:
         _send(replies, deck_rows(source, path, per, options))
 
 
+def die_with_parent(parent: int) -> None:
+    """Has the kernel kill this process when the thread that started it
+    ends: a read blocked in native code never sees its requests end, and a
+    worker left behind would run on under PID 1."""
+    try:
+        libc = ctypes.CDLL(None, use_errno=True)
+        libc.prctl(PR_SET_PDEATHSIG, signal.SIGKILL)
+    except (OSError, AttributeError):
+        pass
+    if os.getppid() != parent:  # the parent ended before the request was made
+        os._exit(1)
+
+
 if __name__ == "__main__":
+    if len(sys.argv) > 1:
+        die_with_parent(int(sys.argv[1]))
     serve(sys.stdin.buffer, sys.stdout.buffer)

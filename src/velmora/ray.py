@@ -19,7 +19,7 @@ import os
 from typing import Any
 
 from velmora._deck_paths import Paths, deck_files
-from velmora._deck_rows import check_arguments, deck_rows
+from velmora._deck_rows import check_arguments
 from velmora._deck_worker import shared_worker
 
 __all__ = ["read_decks"]
@@ -38,8 +38,10 @@ def read_decks(paths: Paths, *, per: str = "slide", timeout: float = 30.0, **chu
     check_arguments(per, timeout)
     files = [path for path, _ in deck_files(paths)]
     readable = [path for path in files if os.path.isfile(path) or "://" in path]
-    # Paths that name no file fail here at once, with the reader's own message.
-    missing = [row for path in files if path not in readable for row in deck_rows(path, path, per, chunk_options)]
+    # Other paths (none there, a FIFO, a device) are read here by a worker
+    # subprocess within the same time limit: none of them can block the job.
+    worker = shared_worker(timeout)
+    missing = [row for path in files if path not in readable for row in worker.rows(path, path, per, chunk_options)]
     parts = []
     if readable:
         rows = functools.partial(_rows, per=per, timeout=timeout, options=chunk_options)
