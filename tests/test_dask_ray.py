@@ -125,6 +125,7 @@ def test_a_deck_that_takes_too_long_times_out_while_the_others_come_back(folder,
 @pytest.mark.parametrize("arguments, message", [
     (dict(per="page"), 'per must be "slide" or "deck"'),
     (dict(timeout=0), "timeout must be a positive number"),
+    (dict(max_memory=0), "max_memory must be a positive number of bytes or None"),
 ])
 def test_refused_arguments(folder, arguments, message):
     with pytest.raises(ValueError, match=re.escape(message)):

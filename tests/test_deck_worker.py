@@ -1,15 +1,20 @@
 """The reading subprocess behind the Dask and Ray readers: a deck that
-blocks is abandoned at its time limit, and a worker dies with the process
-that started it, even while a read blocks it. Every process a test starts is
-ended by id."""
+blocks is abandoned at its time limit, one past the memory limit is an error
+row, and a worker dies with the process that started it, even while a read
+blocks it. Every process a test starts is ended by id."""
 
+import io
 import os
+import re
 import subprocess
 import sys
 import time
+import zipfile
 
 import pytest
 
+from decks import basic_deck, ph, text_shape, zip_parts
+from velmora._deck_rows import deck_rows, error_row
 from velmora._deck_worker import DeckWorker
 
 
@@ -77,3 +82,38 @@ def test_a_worker_whose_thread_ended_is_started_anew(tmp_path):
         assert row["title"] == "Kept" and row["error"] is None
     finally:
         worker.close()
+
+
+def one_slide_listed(times, words):
+    """A small deck whose one slide, of `words` words, is listed `times` times."""
+    from velmora import write
+    base = write.Presentation().add(write.Slide("Many").bullet("word " * words)).to_bytes()
+    with zipfile.ZipFile(io.BytesIO(base)) as source:
+        parts = {name: source.read(name) for name in source.namelist()}
+    rel_id = re.search(rb'Id="(\w+)"[^>]*slides/slide1.xml', parts["ppt/_rels/presentation.xml.rels"])[1]
+    entries = b"".join(b'<p:sldId id="%d" r:id="%s"/>' % (300 + n, rel_id) for n in range(times))
+    parts["ppt/presentation.xml"] = parts["ppt/presentation.xml"].replace(b"</p:sldIdLst>", entries + b"</p:sldIdLst>")
+    out = io.BytesIO()
+    with zipfile.ZipFile(out, "w", zipfile.ZIP_DEFLATED) as archive:
+        for name, data in parts.items():
+            archive.writestr(name, data)
+    return out.getvalue()
+
+
+def test_a_deck_past_the_memory_limit_is_an_error_row():
+    data = one_slide_listed(10_000, 20_000)
+    assert len(data) < 100_000
+    with DeckWorker(120, max_memory=512 << 20) as worker:
+        assert worker.rows(data, "many.pptx", "slide", {}) == [error_row("many.pptx", "out of memory")]
+        # The next deck is read as ever.
+        (row,) = worker.rows(one_slide_listed(0, 3), "small.pptx", "slide", {})
+        assert row["error"] is None and row["title"] == "Many"
+
+
+def test_a_decks_row_carries_the_errors_of_its_slides():
+    parts = basic_deck([text_shape(2, "Fine", placeholder=ph("title")), text_shape(2, "Broken")])
+    parts["ppt/slides/slide2.xml"] = "<p:sld not xml"
+    (row,) = deck_rows(zip_parts(parts), "deck.pptx", "deck", {})
+    assert row["error"].startswith("slide 2: ") and row["title"] == "Fine"
+    (row,) = deck_rows(zip_parts(basic_deck([text_shape(2, "Fine")])), "deck.pptx", "deck", {})
+    assert row["error"] is None

@@ -4,9 +4,10 @@ Native reading cannot be interrupted safely inside a thread, so a deck that
 takes too long is abandoned by killing the process that reads it; the next
 deck starts a fresh one. Messages are pickled and length-prefixed over the
 process's standard input and output. A worker dies with the thread that
-started it, even while a read blocks it.
+started it, even while a read blocks it, and may allocate MAX_MEMORY bytes
+at most: past that a deck's read fails with MemoryError, an error row.
 
-    python -m velmora._deck_worker PARENT   # serves requests until stdin closes
+    python -m velmora._deck_worker PARENT [MAX_MEMORY]   # serves requests until stdin closes
 """
 
 from __future__ import annotations
@@ -15,6 +16,7 @@ import atexit
 import ctypes
 import os
 import pickle
+import resource
 import select
 import signal
 import struct
@@ -29,6 +31,8 @@ HEADER = struct.Struct("<Q")
 READY = "ready"
 # prctl's option asking for a signal when the parent ends (Linux).
 PR_SET_PDEATHSIG = 1
+# What a reading subprocess may allocate unless told otherwise.
+DEFAULT_MAX_MEMORY = 4 << 30
 
 
 def _send(stream: IO[bytes], message: Any) -> None:
@@ -49,10 +53,12 @@ def _receive(stream: IO[bytes]) -> Any:
 
 
 class DeckWorker:
-    """Reads decks in a subprocess, each within `timeout` seconds."""
+    """Reads decks in a subprocess, each within `timeout` seconds and
+    `max_memory` bytes (None: no limit)."""
 
-    def __init__(self, timeout: float) -> None:
+    def __init__(self, timeout: float, max_memory: int | None = DEFAULT_MAX_MEMORY) -> None:
         self.timeout = timeout
+        self.max_memory = max_memory
         self._process: subprocess.Popen[bytes] | None = None
 
     def rows(self, source: str | bytes, path: str, per: str, options: dict[str, Any]) -> list[dict[str, Any]]:
@@ -74,8 +80,10 @@ class DeckWorker:
     def _start(self) -> subprocess.Popen[bytes]:
         """A fresh worker, once it has imported velmora: its start does not
         count against a deck's time."""
-        process = subprocess.Popen([sys.executable, "-m", "velmora._deck_worker", str(os.getpid())],
-                                   stdin=subprocess.PIPE, stdout=subprocess.PIPE)
+        command = [sys.executable, "-m", "velmora._deck_worker", str(os.getpid())]
+        if self.max_memory is not None:
+            command.append(str(self.max_memory))
+        process = subprocess.Popen(command, stdin=subprocess.PIPE, stdout=subprocess.PIPE)
         self._process = process
         assert process.stdout is not None
         if _receive(process.stdout) != READY:
@@ -114,15 +122,16 @@ class DeckWorker:
         self.close()
 
 
-# The workers of this process, one for each thread and time limit, kept from
-# task to task: a worker's start costs more than reading most decks. Each
-# ends when this process does, as its requests then end.
-_shared: dict[tuple[int, float], DeckWorker] = {}
+# The workers of this process, one for each thread and pair of limits, kept
+# from task to task: a worker's start costs more than reading most decks.
+# Each ends when this process does, as its requests then end.
+_shared: dict[tuple[int, float, int | None], DeckWorker] = {}
 
 
-def shared_worker(timeout: float) -> DeckWorker:
-    """This thread's worker for `timeout`."""
-    return _shared.setdefault((threading.get_ident(), timeout), DeckWorker(timeout))
+def shared_worker(timeout: float, max_memory: int | None = DEFAULT_MAX_MEMORY) -> DeckWorker:
+    """This thread's worker for `timeout` and `max_memory`."""
+    key = (threading.get_ident(), timeout, max_memory)
+    return _shared.setdefault(key, DeckWorker(timeout, max_memory))
 
 
 @atexit.register
@@ -156,7 +165,18 @@ def die_with_parent(parent: int) -> None:
         os._exit(1)
 
 
+def limit_memory(max_memory: int) -> None:
+    """Caps what this process may allocate (its data segment and private
+    writable mappings), so that a hostile deck ends in MemoryError rather
+    than in the machine running out."""
+    _, hard = resource.getrlimit(resource.RLIMIT_DATA)
+    cap = max_memory if hard == resource.RLIM_INFINITY else min(max_memory, hard)
+    resource.setrlimit(resource.RLIMIT_DATA, (cap, hard))
+
+
 if __name__ == "__main__":
     if len(sys.argv) > 1:
         die_with_parent(int(sys.argv[1]))
+    if len(sys.argv) > 2:
+        limit_memory(int(sys.argv[2]))
     serve(sys.stdin.buffer, sys.stdout.buffer)

@@ -18,7 +18,7 @@ from typing import Any
 
 from velmora._deck_paths import Paths, deck_files, is_local, local_path
 from velmora._deck_rows import COLUMNS, check_arguments, error_row
-from velmora._deck_worker import shared_worker
+from velmora._deck_worker import DEFAULT_MAX_MEMORY, shared_worker
 
 __all__ = ["read_decks", "meta"]
 
@@ -46,12 +46,13 @@ def _partitions(files: list[tuple[str, int]], blocksize: int) -> list[list[str]]
     return groups
 
 
-def _read_partition(paths: list[str], per: str, timeout: float, options: dict[str, Any]) -> Any:
+def _read_partition(paths: list[str], per: str, timeout: float, max_memory: int | None,
+                    options: dict[str, Any]) -> Any:
     import fsspec  # type: ignore[import-untyped, unused-ignore]
     import pandas  # type: ignore[import-untyped, unused-ignore]
 
     rows: list[dict[str, Any]] = []
-    worker = shared_worker(timeout)
+    worker = shared_worker(timeout, max_memory)
     for path in paths:
         if is_local(path):
             rows.extend(worker.rows(local_path(path), path, per, options))
@@ -68,18 +69,21 @@ def _read_partition(paths: list[str], per: str, timeout: float, options: dict[st
 
 
 def read_decks(paths: Paths, *, per: str = "slide",
-               blocksize: int | str = "64MB", timeout: float = 30.0, **chunk_options: Any) -> Any:
+               blocksize: int | str = "64MB", timeout: float = 30.0, max_memory: int | None = DEFAULT_MAX_MEMORY,
+               **chunk_options: Any) -> Any:
     """A Dask data frame of the decks `paths` names (a list of paths, a glob
     or a folder), one row per slide or, with per="deck", per deck: path,
     slide, title, text, markdown, notes, hidden, section and error.
     Partitions hold groups of files up to `blocksize` bytes; each deck is
-    read within `timeout` seconds. `chunk_options` go to `Document.chunks`."""
+    read within `timeout` seconds and `max_memory` bytes (4 GiB; None lifts
+    the limit), a deck past either giving an error row. `chunk_options` go
+    to `Document.chunks`."""
     import dask.dataframe
     from dask.utils import parse_bytes
 
-    check_arguments(per, timeout)
+    check_arguments(per, timeout, max_memory)
     size = parse_bytes(blocksize) if isinstance(blocksize, str) else int(blocksize)
     groups = _partitions(deck_files(paths), max(size, 1))
     return dask.dataframe.from_map(  # type: ignore[no-untyped-call]
-        _read_partition, groups, per=per, timeout=timeout, options=chunk_options, meta=meta(),
+        _read_partition, groups, per=per, timeout=timeout, max_memory=max_memory, options=chunk_options, meta=meta(),
         enforce_metadata=False, label="read-decks")

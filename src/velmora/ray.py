@@ -20,31 +20,35 @@ from typing import Any
 
 from velmora._deck_paths import Paths, deck_files
 from velmora._deck_rows import check_arguments
-from velmora._deck_worker import shared_worker
+from velmora._deck_worker import DEFAULT_MAX_MEMORY, shared_worker
 
 __all__ = ["read_decks"]
 
-def _rows(row: dict[str, Any], per: str, timeout: float, options: dict[str, Any]) -> list[dict[str, Any]]:
-    return shared_worker(timeout).rows(bytes(row["bytes"]), row["path"], per, options)
+def _rows(row: dict[str, Any], per: str, timeout: float, max_memory: int | None,
+          options: dict[str, Any]) -> list[dict[str, Any]]:
+    return shared_worker(timeout, max_memory).rows(bytes(row["bytes"]), row["path"], per, options)
 
 
-def read_decks(paths: Paths, *, per: str = "slide", timeout: float = 30.0, **chunk_options: Any) -> Any:
+def read_decks(paths: Paths, *, per: str = "slide", timeout: float = 30.0,
+               max_memory: int | None = DEFAULT_MAX_MEMORY, **chunk_options: Any) -> Any:
     """A Ray dataset of the decks `paths` names (a list of paths, a glob or
     a folder), one row per slide or, with per="deck", per deck: path, slide,
     title, text, markdown, notes, hidden, section and error. Each deck is
-    read within `timeout` seconds. `chunk_options` go to `Document.chunks`."""
+    read within `timeout` seconds and `max_memory` bytes (4 GiB; None lifts
+    the limit), a deck past either giving an error row. `chunk_options` go
+    to `Document.chunks`."""
     import ray.data
 
-    check_arguments(per, timeout)
+    check_arguments(per, timeout, max_memory)
     files = [path for path, _ in deck_files(paths)]
     readable = [path for path in files if os.path.isfile(path) or "://" in path]
     # Other paths (none there, a FIFO, a device) are read here by a worker
     # subprocess within the same time limit: none of them can block the job.
-    worker = shared_worker(timeout)
+    worker = shared_worker(timeout, max_memory)
     missing = [row for path in files if path not in readable for row in worker.rows(path, path, per, chunk_options)]
     parts = []
     if readable:
-        rows = functools.partial(_rows, per=per, timeout=timeout, options=chunk_options)
+        rows = functools.partial(_rows, per=per, timeout=timeout, max_memory=max_memory, options=chunk_options)
         parts.append(ray.data.read_binary_files(readable, include_paths=True).flat_map(rows))
     if missing or not parts:
         parts.append(ray.data.from_items(missing))
