@@ -11,6 +11,7 @@ import re
 import signal
 import subprocess
 import sys
+import time
 
 import pytest
 
@@ -522,3 +523,42 @@ class TestWholeOutputFiles:
         assert [line.split(": ")[0] for line in lines] == [str(decks / "b.pptx")]
         assert closing == "velmora: 1 deck read, 1 failed, 1 slide, T s"
         assert tree(out) == ["a.pptx.txt"] and list((out / "b.pptx.txt").iterdir()) == []
+
+
+class TestCtrlC:
+    """Ctrl-C stops a run over many decks at once: within a second, with the
+    summary of what was done, status 130, no traceback and no temporary file."""
+
+    @pytest.fixture(scope="class")
+    def decks(self, tmp_path_factory):
+        root = tmp_path_factory.mktemp("many")
+        deck = deck_writer.Presentation()
+        for number in range(30):
+            deck.add(deck_writer.Slide(f"Slide {number}").bullet("point " * 50).table([["a", "b"]] * 20))
+        (root / "deck.pptx").write_bytes(deck.to_bytes())
+        for number in range(600):
+            (root / f"link{number:03}.pptx").symlink_to("deck.pptx")
+        return root
+
+    @pytest.mark.parametrize("attempt", range(3))
+    def test_ctrl_c_stops_within_a_second(self, decks, tmp_path, attempt):
+        out = tmp_path / "out"
+        process = subprocess.Popen([sys.executable, "-m", "velmora", "text", "--jobs", "2", "-o", str(out) + "/",
+                                    str(decks)], stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+        try:
+            deadline = time.monotonic() + 30
+            while not any(out.glob("*.txt")) and time.monotonic() < deadline:
+                time.sleep(0.01)
+            process.send_signal(signal.SIGINT)
+            sent = time.monotonic()
+            _, stderr = process.communicate(timeout=10)
+            stopped = time.monotonic() - sent
+        finally:
+            if process.poll() is None:
+                process.kill()
+                process.wait()
+        assert process.returncode == 130 and stopped < 1.0, (process.returncode, stopped, stderr)
+        assert "Traceback" not in stderr
+        assert re.search(r"^velmora: \d+ decks? read, 0 failed, \d+ slides?, [\d.]+ s, interrupted$", stderr, re.M)
+        names = [path.name for path in out.rglob("*")]
+        assert names and all(name.endswith(".pptx.txt") for name in names), names

@@ -1,5 +1,6 @@
 """The velmora command line: `velmora COMMAND [options] PATH ...`."""
 
+import os
 import pathlib
 import sys
 import time
@@ -7,6 +8,7 @@ import time
 from .build import build
 from .commands import COMMANDS, COUNTS_SLIDES
 from .decks import STDIN, clashes, find_decks, listed_paths
+from .files import abandon_writing
 from .parser import build_parser
 from .runner import CANNOT_OPEN, Context, Output, run
 from .tally import Tally
@@ -16,7 +18,32 @@ PER_DECK_SUFFIX = {"text": ".txt", "markdown": ".md", "chunks": ".jsonl"}
 BANNERED = {"text", "markdown"}
 
 
+# The exit status of a run stopped by Ctrl-C (SIGINT), as shells give it.
+INTERRUPTED = 130
+
+
 def main(argv=None):
+    """The command line; Ctrl-C stops it at once with status 130, after the
+    summary line of a run over several decks."""
+    try:
+        return run_command(argv)
+    except KeyboardInterrupt:
+        return stop_at_once()
+
+
+def stop_at_once():
+    """Ends the process now: the threads still reading decks are not waited
+    for, and the files they were writing are removed."""
+    abandon_writing()
+    for stream in (sys.stdout, sys.stderr):
+        try:
+            stream.flush()
+        except (OSError, ValueError):
+            pass
+    os._exit(INTERRUPTED)
+
+
+def run_command(argv):
     started = time.monotonic()
     tolerate_unencodable_output()
     args = build_parser().parse_args(with_default_command(sys.argv[1:] if argv is None else list(argv)))
@@ -60,6 +87,12 @@ def read_decks(args, paths, started):
     tally = Tally(skipped=len(decks) - len(to_read), slides=0 if args.command in COUNTS_SLIDES else None)
     try:
         run(COMMANDS[args.command], to_read, context, output, tally)
+    except KeyboardInterrupt:
+        abandon_writing()
+        tally.interrupted = True
+        if several:
+            print(tally.line(time.monotonic() - started), file=sys.stderr)
+        raise
     finally:
         if output.stream not in (sys.stdout, None):
             output.stream.close()

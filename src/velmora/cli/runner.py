@@ -91,7 +91,10 @@ def run(work, decks, context, output, tally):
     workers = context.args.jobs or os.cpu_count() or 1
     shown = len(decks) > 1 and sys.stderr.isatty()
     progress = tqdm(total=len(decks), unit="deck", file=sys.stderr, disable=not shown)
-    with progress, concurrent.futures.ThreadPoolExecutor(workers) as pool:
+    # The pool is not a context: on Ctrl-C the run stops without waiting for
+    # the decks being read, so its threads are not joined.
+    pool = concurrent.futures.ThreadPoolExecutor(workers)
+    with progress:
         outcomes = pool.map(lambda deck: attempt(work, deck, context, output), decks)
         try:
             for deck, outcome in zip(decks, outcomes):
@@ -101,8 +104,11 @@ def run(work, decks, context, output, tally):
         except BrokenPipeError:
             # The reader went away (`velmora text deck.pptx | head`): stop quietly.
             os.dup2(os.open(os.devnull, os.O_WRONLY), sys.stdout.fileno())
-            pool.shutdown(cancel_futures=True)
             tally.stopped = True
+        except KeyboardInterrupt:
+            pool.shutdown(wait=False, cancel_futures=True)
+            raise
+    pool.shutdown(cancel_futures=True)
 
 
 def attempt(work, deck, context, output):

@@ -13,6 +13,7 @@ class Tally:
     slides: int | None = None  # None when the command does not count slides (check, parts)
     status: int = 0  # the worst exit status met
     stopped: bool = False  # the reader of standard output went away
+    interrupted: bool = False  # Ctrl-C
 
     def add(self, outcome):
         self.status = max(self.status, outcome.status)
@@ -30,4 +31,4 @@ class Tally:
             counts.append(f"{self.skipped} skipped")
         if self.slides is not None:
             counts.append(count(self.slides, "slide"))
-        return f"velmora: {', '.join(counts)}, {seconds:.1f} s"
+        return f"velmora: {', '.join(counts)}, {seconds:.1f} s" + (", interrupted" if self.interrupted else "")
