@@ -66,7 +66,7 @@ def deck(tmp_path_factory):
 
 class TestChunks:
     def test_fields_of_a_slide(self, deck):
-        first, failed = velmora.Document(deck).chunks(comments=True)
+        first, _, failed = velmora.Document(deck).chunks(comments=True)
         assert set(first) == FIELDS
         assert {key: first[key] for key in ("source", "slide", "title", "notes", "hidden", "section", "layout")} == {
             "source": str(deck), "slide": 1, "title": "Quarterly review", "notes": "Say it slowly",
@@ -93,10 +93,10 @@ class TestChunks:
         assert "slide3.xml" in failed["error"]
 
     @pytest.mark.parametrize("options, slides", [
-        ({}, [1, 3]),
-        ({"hidden": True}, [1, 2, 3]),
+        ({}, [1, 2, 3]),
+        ({"hidden": False}, [1, 3]),
     ])
-    def test_hidden_slides_only_when_asked(self, deck, options, slides):
+    def test_hidden_slides_come_flagged_unless_left_out(self, deck, options, slides):
         chunks = velmora.Document(deck).chunks(**options)
         assert [chunk["slide"] for chunk in chunks] == slides
         assert [chunk["hidden"] for chunk in chunks] == [number == 2 for number in slides]
@@ -173,7 +173,9 @@ class TestChunksCommand:
     def test_json_lines_one_per_slide(self, deck):
         run = self.run("chunks", "--order", "visual", "--comments", deck)
         lines = [json.loads(line) for line in run.stdout.splitlines()]
-        assert [line["path"] for line in lines] == [str(deck)] * 2
+        # The hidden slide comes flagged; --no-hidden leaves it out.
+        assert [(line["slide"], line["hidden"]) for line in lines] == [(1, False), (2, True), (3, False)]
+        assert {line["path"] for line in lines} == {str(deck)}
         assert lines[0]["shapes"][0]["text"] == "Quarterly review"
         assert lines[0]["comments"][0]["author"] == "Ann"
         assert run.stderr.startswith(f"{deck}: slide 3: ") and run.returncode == 0
@@ -182,8 +184,8 @@ class TestChunksCommand:
         other = tmp_path / "decks" / "old.ppt"
         other.parent.mkdir()
         other.write_bytes(legacy_deck([("Old", None)]))
-        assert [json.loads(line)["path"] for line in self.run("chunks", deck, other).stdout.splitlines()] == [
-            str(deck), str(deck), str(other)]
+        assert [json.loads(line)["path"] for line in self.run("chunks", "--no-hidden", deck, other).stdout.splitlines()
+                ] == [str(deck), str(deck), str(other)]
         assert self.run("chunks", "--no-markdown", "-o", tmp_path / "out", tmp_path / "decks").returncode == 0
         (line,) = (tmp_path / "out" / "old.ppt.jsonl").read_text().splitlines()
         assert json.loads(line)["text"] == "Old" and "markdown" not in json.loads(line)

@@ -46,13 +46,13 @@ class TestClass:
             ("text", f"(*, {TEXT_OPTIONS})", "The text of the whole deck: slides separated by a blank line.\n"
                                               "`order='visual'` takes each slide's shapes in reading order instead of"
                                               "\nz-order."),
-            ("chunks", "(*, notes=True, comments=False, hidden=False, furniture=False, order='document', "
+            ("chunks", "(*, notes=True, comments=False, hidden=True, furniture=False, order='document', "
                        "markdown=True)",
              "One dict per slide for retrieval and LLM pipelines: `source`, `slide`\n(one-based), `title`, `text`, "
              "`markdown` (when asked), `notes`, `comments`,\n`hidden`, `section`, `layout`, `shapes` (each shape "
              "that gave text, with its\nid, name, kind, placeholder, frame in EMU and text), `error` and "
-             "`warnings`.\nA slide that cannot be read gives its `error` and no text; hidden\nslides are left out "
-             "unless `hidden`."),
+             "`warnings`.\nA slide that cannot be read gives its `error` and no text; hidden\nslides come flagged, "
+             "and are left out with hidden=False."),
             ("text_reporting", f"(*, {TEXT_OPTIONS})", "The text plus one warning line per problem the reader skipped."),
             ("extract", f"(*, indexes=None, {TEXT_OPTIONS})",
              f"The text plus a structured report of what was skipped. `indexes`\n{INDEX_DOC}"),

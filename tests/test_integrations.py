@@ -10,6 +10,7 @@ import sys
 import pytest
 
 import velmora
+from velmora import write
 from velmora._deck_files import DECK_SUFFIXES
 from decks import basic_deck, ph, text_shape, zip_parts
 from legacy_deck import legacy_deck
@@ -75,6 +76,29 @@ class TestLangChain:
         assert document.metadata["notes"] is None
 
 
+@pytest.fixture(scope="module")
+def hidden_deck(tmp_path_factory):
+    """Three slides, the second hidden."""
+    path = tmp_path_factory.mktemp("hidden") / "hidden.pptx"
+    deck = write.Presentation()
+    for number in range(3):
+        deck.add(write.Slide(f"Slide {number + 1}", hidden=number == 1).bullet("point"))
+    deck.save(path)
+    return path
+
+
+@pytest.mark.parametrize("options, slides", [({}, [1, 2, 3]), ({"hidden": False}, [1, 3])])
+def test_hidden_slides_come_flagged_unless_left_out(hidden_deck, options, slides):
+    framework("langchain_core")
+    framework("llama_index.core")
+    from velmora.integrations.langchain import VelmoraLoader
+    from velmora.integrations.llama_index import VelmoraReader
+    chains = VelmoraLoader(hidden_deck, **options).load()
+    assert [(d.metadata["slide"], d.metadata["hidden"]) for d in chains] == [(n, n == 2) for n in slides]
+    llamas = VelmoraReader(**options).load_data(hidden_deck)
+    assert [(d.metadata["slide"], d.metadata.get("hidden", False)) for d in llamas] == [(n, n == 2) for n in slides]
+
+
 class TestLlamaIndex:
     @pytest.fixture(scope="class")
     def reader(self):
@@ -113,7 +137,7 @@ class TestLlamaIndex:
         from llama_index.core.node_parser import SentenceSplitter
         notes = " ".join(["A long speaker note that the models need not read."] * 40)
         deck = tmp_path / "noted.pptx"
-        velmora.write.Presentation().add(velmora.write.Slide("Short", notes=notes).bullet("point")).save(deck)
+        write.Presentation().add(write.Slide("Short", notes=notes).bullet("point")).save(deck)
         documents = reader.load_data(deck)
         assert documents[0].metadata["notes"] == notes
         assert SentenceSplitter(chunk_size=256).get_nodes_from_documents(documents)

@@ -10,7 +10,7 @@ ORDERS = ("document", "visual")
 Order = Literal["document", "visual"]
 
 
-def chunks(document: Document, *, notes: bool = True, comments: bool = False, hidden: bool = False,
+def chunks(document: Document, *, notes: bool = True, comments: bool = False, hidden: bool = True,
            furniture: bool = False, order: Order = "document", markdown: bool = True) -> list[dict[str, Any]]:
     if order not in ORDERS:
         raise ValueError(f"order must be 'document' or 'visual', not {order!r}")

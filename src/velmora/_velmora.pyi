@@ -585,7 +585,7 @@ class Document:
         *,
         notes: bool = True,
         comments: bool = False,
-        hidden: bool = False,
+        hidden: bool = True,
         furniture: bool = False,
         order: _Order = "document",
         markdown: bool = True,

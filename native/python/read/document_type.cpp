@@ -457,12 +457,12 @@ PyMethodDef document_methods[] = {
      "per slide, bullets, tables, images,\nchart tables and diagram outlines; notes and comments as block quotes on "
      "request.\n`order='visual'` takes each slide's shapes in reading order instead of\nz-order."},
     {"chunks", keywords_method(document_chunks), METH_VARARGS | METH_KEYWORDS,
-     "chunks($self, *, notes=True, comments=False, hidden=False, furniture=False, order='document', "
+     "chunks($self, *, notes=True, comments=False, hidden=True, furniture=False, order='document', "
      "markdown=True)\n--\n\nOne dict per slide for retrieval and LLM pipelines: `source`, `slide`\n"
      "(one-based), `title`, `text`, `markdown` (when asked), `notes`, `comments`,\n`hidden`, `section`, "
      "`layout`, `shapes` (each shape that gave text, with its\nid, name, kind, placeholder, frame in EMU and "
      "text), `error` and `warnings`.\nA slide that cannot be read gives its `error` and no text; hidden\n"
-     "slides are left out unless `hidden`."},
+     "slides come flagged, and are left out with hidden=False."},
     {"core_properties", document_core_properties, METH_NOARGS,
      "core_properties($self)\n--\n\nThe Core Properties part (`docProps/core.xml`), or None when absent."},
     {"app_properties", document_app_properties, METH_NOARGS,

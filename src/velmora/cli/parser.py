@@ -38,7 +38,7 @@ MARKDOWN_SWITCHES = [
 CHUNK_SWITCHES = [
     ("notes", True, "leave out speaker notes"),
     ("comments", False, "add each slide's comments"),
-    ("hidden", False, "add hidden slides"),
+    ("hidden", True, "leave out hidden slides"),
     ("furniture", False, "add headers, footers, dates and slide numbers"),
     ("markdown", True, "leave out each slide's Markdown"),
 ]
