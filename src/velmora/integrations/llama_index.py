@@ -18,9 +18,9 @@ from .._deck_files import DECK_SUFFIXES
 from .._velmora import Document as Deck
 from ._slides import check_mode, deck_pieces
 
-# What the embedding model and the LLM see beside the text: the file, the
-# slide as a page label, and the slide's title and section.
-SEEN = ("file_path", "file_name", "page_label", "title", "section")
+# What the embedding model and the LLM see beside the text is the file
+# (file_path, file_name), the slide as a page_label, and these labels.
+LABELS = ("title", "section")
 # What an application may filter on, kept from the models: the slide number,
 # whether it is hidden, its speaker notes, the deck's slide count and titles.
 KEPT = ("slide", "hidden", "notes", "slides", "titles")
@@ -41,14 +41,16 @@ def label(text: str) -> str:
 
 def llama_metadata(file: Union[str, pathlib.Path], metadata: dict[str, Any]) -> dict[str, Any]:
     """A chunk's (or a deck's) metadata by LlamaIndex's conventions, without
-    empty values: what is not in SEEN or KEPT is left out."""
+    empty values: the file, the page label, LABELS and KEPT; the rest of a
+    chunk is left out."""
     path = pathlib.Path(file)
     out: dict[str, Any] = {"file_path": str(path), "file_name": path.name}
     if "slide" in metadata:
         out["page_label"] = str(metadata["slide"])
-    for key in SEEN[3:]:
-        if metadata.get(key) and label(metadata[key]):
-            out[key] = label(metadata[key])
+    for key in LABELS:
+        text = label(metadata.get(key) or "")
+        if text:
+            out[key] = text
     for key in KEPT:
         if metadata.get(key) not in (None, "", [], False):
             out[key] = metadata[key]
