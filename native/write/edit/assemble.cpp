@@ -15,6 +15,7 @@ namespace assembly {
 Result<std::vector<PartOut>> Assembler::run() {
     // Names the deck's parts have, and names its links lead to without
     // a part there, are not given to new parts.
+    if (const SourcePart* main = base_source_.find(base_.main())) conformance_ = conformance_of(text_of(main->bytes));
     for (const SourcePart& part : base_source_.parts()) {
         names_.take(part.name);
         for (const Relation& relation : part.rels) {
@@ -22,7 +23,7 @@ Result<std::vector<PartOut>> Assembler::run() {
         }
     }
     const std::vector<const SourcePart*> shared = shared_parts();
-    for (const SourcePart* part : shared) add(part->name, *part);
+    for (const SourcePart* part : shared) add(part->name, *part, false);
     // The opened deck's slides keep their names in their first places,
     // so links between them hold whichever comes first.
     for (const Slide& slide : deck_.slides) {
@@ -40,6 +41,7 @@ Result<std::vector<PartOut>> Assembler::run() {
     drain();
     if (auto written = write_presentation(); !written) return std::unexpected(written.error());
     update_app_properties_part();
+    conform();
     return finish();
 }
 
@@ -83,10 +85,10 @@ std::vector<const SourcePart*> Assembler::shared_parts() {
     return order;
 }
 
-std::size_t Assembler::add(std::string name, const SourcePart& part) {
+std::size_t Assembler::add(std::string name, const SourcePart& part, bool foreign) {
     const std::size_t index = out_.size();
     out_index_.emplace(lower(name), index);
-    out_.push_back({std::move(name), part.bytes, part.content_type, {}, {}});
+    out_.push_back({std::move(name), part.bytes, part.content_type, {}, {}, foreign});
     if (is_shareable(part.content_type)) shareable_.emplace(std::hash<std::string_view>{}(text_of(part.bytes)), index);
     return index;
 }
@@ -125,7 +127,7 @@ std::optional<std::string> Assembler::place(Scope& scope, std::string_view name)
                                ? part->name
                                : names_.fresh(part->name);
     (deck_level ? deck_level_[memo_key] : scope.copies[key]) = out_name;
-    const std::size_t index = add(out_name, *part);
+    const std::size_t index = add(out_name, *part, !own);
     if (has_type(part->content_type, "slideMaster") && !own) new_masters_.push_back(index);
     if (has_type(part->content_type, "comments") && !(own && scope.claim))
         out_[index].bytes = bytes_of(authors_.adopt(text_of(part->bytes), *scope.source));
@@ -168,7 +170,7 @@ void Assembler::process(const SourcePart& part, std::size_t index, Scope& scope)
         unsigned long long number = 1;
         while (ids.contains("rId" + std::to_string(number))) ++number;
         ids.insert("rId" + std::to_string(number));
-        rels.push_back({"rId" + std::to_string(number), xml::rel_type(type), target, false});
+        rels.push_back({"rId" + std::to_string(number), relationship_type_in(xml::rel_type(type), conformance_), target, false});
         same = false;
     };
     if (lower(part.name) == lower(scope.slide_part)) require("slideLayout", scope.layout_out);
@@ -282,7 +284,7 @@ void Assembler::place_slide(Scope& scope, const SourcePart& part, std::optional<
     const bool own_name = scope.claim && !out_index_.contains(lower(part.name));
     const std::string name = own_name ? part.name : names_.fresh(part.name);
     scope.slide_out = name;
-    const std::size_t index = add(name, part);
+    const std::size_t index = add(name, part, scope.source != &base_source_);
     pending_.push_back({&part, index, &scope});
     drain();
     OutSlide slide{name, 0, {}, origin};

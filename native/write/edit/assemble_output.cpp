@@ -61,12 +61,12 @@ Result<void> Assembler::write_presentation() {
         OutPart& master = out_[index];
         master.bytes = bytes_of(renumber_layouts(text_of(master.bytes), next_master));
         const std::string id = fresh_rel_id(used_ids);
-        rels.push_back({id, relationship_type(*main, "slideMaster"), master.name, false});
+        rels.push_back({id, relationship_type(*main, "slideMaster", conformance_), master.name, false});
         edit.new_masters.push_back({next_master++, id});
     }
     if (notes_master_added_) {
         edit.new_notes_master = fresh_rel_id(used_ids);
-        rels.push_back({*edit.new_notes_master, relationship_type(*main, "notesMaster"), *notes_master_, false});
+        rels.push_back({*edit.new_notes_master, relationship_type(*main, "notesMaster", conformance_), *notes_master_, false});
     }
     for (const SlideInfo& info : base_.slides()) {
         if (std::ranges::none_of(slides_, [&](const OutSlide& slide) { return slide.rel_id == info.rel_id; }))
@@ -85,14 +85,14 @@ Result<void> Assembler::write_presentation() {
         if (slide.id == 0) return fail(Error::invalid("the deck has run out of slide ids"));
         // Ids of slides that were removed stay unused: custom shows may name them.
         if (slide.rel_id.empty()) slide.rel_id = fresh_rel_id(used_ids);
-        rels.push_back({slide.rel_id, relationship_type(*main, "slide"), slide.name, false});
+        rels.push_back({slide.rel_id, relationship_type(*main, "slide", conformance_), slide.name, false});
         edit.slides.push_back({slide.id, slide.rel_id});
         edit.origins.push_back(slide.origin);
     }
     const std::size_t rel_count = rels.size();
     write_list(authors_.numbered_list(), "commentAuthors", "/ppt/commentAuthors.xml",
                "application/vnd.openxmlformats-officedocument.presentationml.commentAuthors+xml",
-               relationship_type(*main, "commentAuthors"), rels, used_ids);
+               relationship_type(*main, "commentAuthors", conformance_), rels, used_ids);
     write_list(authors_.threaded_list(), "authors", "/ppt/authors.xml",
                "application/vnd.ms-powerpoint.authors+xml",
                "http://schemas.microsoft.com/office/2018/10/relationships/authors", rels, used_ids);
@@ -135,6 +135,16 @@ bool Assembler::same_parts() const {
     });
 }
 
+void Assembler::conform() {
+    for (OutPart& part : out_) {
+        if (!part.foreign) continue;
+        if (part.content_type.ends_with("xml")) {
+            if (auto text = in_class(text_of(part.bytes), conformance_)) part.bytes = bytes_of(*text);
+        }
+        for (Relation& relation : part.rels) relation.type = relationship_type_in(relation.type, conformance_);
+    }
+}
+
 std::vector<PartOut> Assembler::finish() const {
     std::vector<PartOut> parts;
     parts.reserve(out_.size() * 2 + 2);
@@ -164,7 +174,7 @@ void Assembler::write_list(const std::optional<AuthorMerge::List>& list, std::st
     }
     const std::string name = names_.fresh(like);
     out_index_.emplace(lower(name), out_.size());
-    out_.push_back({name, bytes_of(list->xml), std::string(content_type), {}, {}});
+    out_.push_back({name, bytes_of(list->xml), std::string(content_type), {}, {}, true});
     rels.push_back({fresh_rel_id(used_ids), std::move(relation_type), name, false});
 }
 

@@ -15,6 +15,7 @@
 
 #include "core/opc/opc.hpp"
 #include "write/edit/author_merge.hpp"
+#include "write/edit/conformance.hpp"
 #include "write/edit/deck.hpp"
 #include "write/edit/output.hpp"
 #include "write/edit/part_names.hpp"
@@ -59,12 +60,12 @@ inline bool is_shareable(std::string_view content_type) {
            content_type == "application/vnd.openxmlformats-officedocument.oleObject";
 }
 
-// The relationship type the deck itself uses for `name`, strict or transitional.
-inline std::string relationship_type(const SourcePart& part, std::string_view name) {
+// The relationship type the deck itself uses for `name`, else that of its class.
+inline std::string relationship_type(const SourcePart& part, std::string_view name, Conformance conformance) {
     for (const Relation& relation : part.rels) {
         if (type_name(relation.type) == name) return relation.type;
     }
-    return xml::rel_type(name);
+    return relationship_type_in(xml::rel_type(name), conformance);
 }
 
 // What one slide brings with it, and the names its parts took.
@@ -102,7 +103,8 @@ private:
     // Everything the package reaches without passing through a slide, and
     // parts nothing reaches at all; macros only when the flavor keeps them.
     std::vector<const SourcePart*> shared_parts();
-    std::size_t add(std::string name, const SourcePart& part);
+    // `foreign`: from another package or written anew, so put in the deck's class.
+    std::size_t add(std::string name, const SourcePart& part, bool foreign);
     std::optional<std::string> same_content(const SharedBytes& bytes) const;
     // The output name of a part a slide uses, bringing it over when it is not there yet.
     std::optional<std::string> place(Scope& scope, std::string_view name);
@@ -126,6 +128,8 @@ private:
     // Whether the package has the opened deck's parts, no others, each of
     // its content type: its content types stream then stays as it was.
     bool same_parts() const;
+    // Parts from elsewhere, and their relationships, in the deck's class.
+    void conform();
     std::vector<PartOut> finish() const;
     // An author list of the deck written anew, or added with a relationship
     // from the presentation part.
@@ -143,6 +147,7 @@ private:
     const Deck& base_;
     const Source& base_source_;
     Flavor flavor_;
+    Conformance conformance_ = Conformance::transitional;
     std::vector<OutPart> out_;
     std::unordered_map<std::string, std::size_t> out_index_;
     PartNames names_;

@@ -17,6 +17,9 @@ struct OutPart {
     // The source's relationships part, written as it was when the part kept
     // its name and every target; otherwise the relationships are written anew.
     SharedBytes carried_rels;
+    // From another package or written anew: put in the deck's conformance
+    // class when the package is assembled.
+    bool foreign = false;
 };
 
 }  // namespace velmora::write::edit
