@@ -23,6 +23,8 @@ TRANSITIONAL_TO_STRICT = {
     "http://schemas.openxmlformats.org/drawingml/2006/main": "http://purl.oclc.org/ooxml/drawingml/main",
     "http://schemas.openxmlformats.org/drawingml/2006/chart": "http://purl.oclc.org/ooxml/drawingml/chart",
     "http://schemas.openxmlformats.org/drawingml/2006/picture": "http://purl.oclc.org/ooxml/drawingml/picture",
+    "http://schemas.openxmlformats.org/drawingml/2006/diagram": "http://purl.oclc.org/ooxml/drawingml/diagram",
+    "http://schemas.openxmlformats.org/drawingml/2006/chartDrawing": "http://purl.oclc.org/ooxml/drawingml/chartDrawing",
     "http://schemas.openxmlformats.org/officeDocument/2006/relationships":
         "http://purl.oclc.org/ooxml/officeDocument/relationships",
     "http://schemas.openxmlformats.org/officeDocument/2006/extended-properties":
@@ -67,7 +69,8 @@ def xml_parts(data):
 
 
 def declared(content, uris):
-    return any(b'"' + uri.encode() + b'"' in content for uri in uris)
+    """Whether `content` binds a prefix to one of `uris`, or names one as a graphic frame's content."""
+    return any(re.search(rb'\b(?:xmlns(?::[\w.-]+)?|uri)="' + re.escape(uri.encode()) + b'"', content) for uri in uris)
 
 
 def class_faults(data, strict):
