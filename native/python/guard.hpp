@@ -9,6 +9,7 @@
 #include <exception>
 #include <new>
 
+#include "closing.hpp"
 #include "errors.hpp"
 
 namespace velmora::py {
@@ -17,6 +18,8 @@ template <class Body>
 auto guarded(Body&& body) noexcept -> decltype(body()) {
     try {
         return body();
+    } catch (const ClosedError& closed) {
+        PyErr_SetString(PyExc_ValueError, closed.what());
     } catch (const std::bad_alloc&) {
         PyErr_NoMemory();
     } catch (const std::exception& error) {

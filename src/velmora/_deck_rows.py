@@ -22,18 +22,18 @@ def deck_rows(source: str | bytes, path: str, per: str, options: dict[str, Any])
     `path`. A deck's row carries the errors of its slides that could not be
     read; running out of memory is an error row too."""
     try:
-        document = velmora.Document(source) if isinstance(source, str) else velmora.Document(data=source)
-        if per == "deck":
-            chunks = list(document.chunks(**{**options, "markdown": False}))
-            errors = [f"slide {chunk['slide']}: {chunk['error']}" for chunk in chunks if chunk["error"]]
-            return [{"path": path, "slide": None, "title": chunks[0]["title"] if chunks else None,
-                     "text": document.text(), "markdown": document.markdown(),
-                     "notes": "\n\n".join(chunk["notes"] for chunk in chunks if chunk.get("notes")) or None,
-                     "hidden": None, "section": None, "error": "; ".join(errors) or None}]
-        return [{"path": path, "slide": chunk["slide"], "title": chunk["title"], "text": chunk["text"],
-                 "markdown": chunk.get("markdown"), "notes": chunk.get("notes"), "hidden": chunk["hidden"],
-                 "section": chunk["section"], "error": chunk["error"]}
-                for chunk in document.chunks(**{"markdown": True, **options})]
+        with velmora.Document(source) if isinstance(source, str) else velmora.Document(data=source) as document:
+            if per == "deck":
+                chunks = list(document.chunks(**{**options, "markdown": False}))
+                errors = [f"slide {chunk['slide']}: {chunk['error']}" for chunk in chunks if chunk["error"]]
+                return [{"path": path, "slide": None, "title": chunks[0]["title"] if chunks else None,
+                         "text": document.text(), "markdown": document.markdown(),
+                         "notes": "\n\n".join(chunk["notes"] for chunk in chunks if chunk.get("notes")) or None,
+                         "hidden": None, "section": None, "error": "; ".join(errors) or None}]
+            return [{"path": path, "slide": chunk["slide"], "title": chunk["title"], "text": chunk["text"],
+                     "markdown": chunk.get("markdown"), "notes": chunk.get("notes"), "hidden": chunk["hidden"],
+                     "section": chunk["section"], "error": chunk["error"]}
+                    for chunk in document.chunks(**{"markdown": True, **options})]
     except (velmora.PptxError, OSError, ValueError) as error:
         return [error_row(path, str(error) or type(error).__name__)]
     except MemoryError:

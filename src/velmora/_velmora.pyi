@@ -1,7 +1,7 @@
 import os
 from collections.abc import Sequence
 from types import ModuleType
-from typing import Any, Literal, Optional, Protocol, Union
+from typing import Any, Literal, Optional, Protocol, Self, Union
 
 __version__: str
 
@@ -99,6 +99,13 @@ class Package:
     def content_types(self) -> ContentTypes: ...
     @property
     def defects(self) -> PackageDefects: ...
+    def close(self) -> None:
+        """Releases the file and what was read of it; any later call but close()
+        raises ValueError. Leaving a `with` block closes it too."""
+    @property
+    def closed(self) -> bool: ...
+    def __enter__(self) -> Self: ...
+    def __exit__(self, *exc_info: object) -> Literal[False]: ...
 
 class Run:
     """One run of a paragraph with its formatting as written; None means not set."""
@@ -511,6 +518,13 @@ class Document:
         max_ratio: Optional[float] = 100,
         max_part_size: Optional[int] = 1073741824,
     ) -> None: ...
+    def close(self) -> None:
+        """Releases the file and what was read of it; any later call but close()
+        raises ValueError. Leaving a `with` block closes it too."""
+    @property
+    def closed(self) -> bool: ...
+    def __enter__(self) -> Self: ...
+    def __exit__(self, *exc_info: object) -> Literal[False]: ...
     def slide(self, index: int) -> Slide: ...
     def slides(self) -> list[Slide]: ...
     def text(

@@ -32,7 +32,7 @@ struct DocumentObject {
 
 DocumentObject& object_of(PyObject* self) { return *reinterpret_cast<DocumentObject*>(self); }
 const Deck& deck_of(PyObject* self) { return object_of(self).deck; }
-const core::Document::Shared& shared_of(PyObject* self) { return *deck_of(self).shared; }
+const core::Document::Shared& shared_of(PyObject* self) { return deck_of(self).shared(); }
 std::size_t slide_count(PyObject* self) { return shared_of(self).slides.size(); }
 
 // Runs `work(document)` on a core document of this call, without the lock.
@@ -90,7 +90,7 @@ PyObject* document_new(PyTypeObject* type, PyObject* args, PyObject* kwargs) {
 
         PyObject* self = new_instance(type);
         if (!self) return nullptr;
-        new (&object_of(self).deck) Deck{opened->shared(), *threads};
+        new (&object_of(self).deck) Deck(opened->shared(), *threads);
         new (&object_of(self).path) std::optional<std::string>(std::move(path_text));
         return self;
     });
@@ -104,7 +104,8 @@ void document_dealloc(PyObject* self) {
 
 PyObject* document_repr(PyObject* self) {
     return guarded([&] {
-        const std::string slides = ", slides=" + std::to_string(slide_count(self)) + ")";
+        const std::string slides =
+            deck_of(self).closed() ? ", closed)" : ", slides=" + std::to_string(slide_count(self)) + ")";
         if (const auto& path = object_of(self).path) return to_py("Document(" + debug_quoted(*path) + slides);
         return to_py("Document(<bytes>" + slides);
     });
@@ -152,7 +153,13 @@ PyObject* document_getitem(PyObject* self, PyObject* key) {
     });
 }
 
-Py_ssize_t document_length(PyObject* self) { return static_cast<Py_ssize_t>(slide_count(self)); }
+Py_ssize_t document_length(PyObject* self) {
+    if (deck_of(self).closed()) {
+        PyErr_SetString(PyExc_ValueError, document_closed);
+        return -1;
+    }
+    return static_cast<Py_ssize_t>(slide_count(self));
+}
 
 PyObject* document_iter(PyObject* self) {
     return guarded([&] { return new_slide_iter(deck_of(self), slide_count(self)); });
@@ -390,21 +397,33 @@ PyObject* document_comment_authors(PyObject* self, PyObject*) {
 
 // -- properties --------------------------------------------------------------------
 
-PyObject* document_slide_count(PyObject* self, void*) { return to_py(std::uint64_t{slide_count(self)}); }
+PyObject* document_slide_count(PyObject* self, void*) {
+    return guarded([&] { return to_py(std::uint64_t{slide_count(self)}); });
+}
 PyObject* document_threads(PyObject* self, void*) { return to_py(deck_of(self).threads); }
-PyObject* document_format(PyObject* self, void*) { return to_py(shared_of(self).legacy ? "ppt" : "pptx"); }
+PyObject* document_format(PyObject* self, void*) {
+    return guarded([&] { return to_py(shared_of(self).legacy ? "ppt" : "pptx"); });
+}
 PyObject* document_path(PyObject* self, void*) { return to_py(object_of(self).path); }
-PyObject* document_presentation_part(PyObject* self, void*) { return to_py(shared_of(self).presentation_part); }
+PyObject* document_presentation_part(PyObject* self, void*) {
+    return guarded([&] { return to_py(shared_of(self).presentation_part); });
+}
 
 PyObject* document_slide_size(PyObject* self, void*) {
-    const auto& size = shared_of(self).presentation.slide_size;
-    if (!size) Py_RETURN_NONE;
-    return to_py(std::pair<std::int64_t, std::int64_t>(size->cx, size->cy));
+    return guarded([&]() -> PyObject* {
+        const auto& size = shared_of(self).presentation.slide_size;
+        if (!size) Py_RETURN_NONE;
+        return to_py(std::pair<std::int64_t, std::int64_t>(size->cx, size->cy));
+    });
 }
 
 PyObject* document_slide_size_type(PyObject* self, void*) {
-    return to_py(shared_of(self).presentation.slide_size_type);
+    return guarded([&] { return to_py(shared_of(self).presentation.slide_size_type); });
 }
+
+void close_document(PyObject* self) { deck_of(self).close(); }
+bool document_is_closed(PyObject* self) { return deck_of(self).closed(); }
+using DocumentClosing = Closing<close_document, document_is_closed, document_closed>;
 
 PyObject* document_defects(PyObject* self, void*) {
     return guarded([&] { return wrap_defects(shared_of(self).defects); });
@@ -478,6 +497,9 @@ PyMethodDef document_methods[] = {
      "comment_authors($self)\n--\n\nEvery comment author the presentation links to, both formats."},
     {"titles", document_titles, METH_NOARGS,
      "titles($self)\n--\n\nThe title of every slide (None where a slide has no title placeholder)."},
+    DocumentClosing::close_method,
+    DocumentClosing::enter_method,
+    DocumentClosing::exit_method,
     {nullptr, nullptr, 0, nullptr},
 };
 
@@ -498,6 +520,7 @@ PyGetSetDef document_getset[] = {
     {"slide_size_type", document_slide_size_type, nullptr,
      "The declared slide size type such as `screen16x9`, if any.", nullptr},
     {"defects", document_defects, nullptr, "What the document layer worked around to find the slides.", nullptr},
+    DocumentClosing::closed_getset,
     {nullptr, nullptr, nullptr, nullptr, nullptr},
 };
 

@@ -116,7 +116,20 @@ struct PackageObject {
     std::optional<std::string> path;  // as text, when opened from a file
 };
 
-core::Package handle_of(PyObject* self) { return reinterpret_cast<PackageObject*>(self)->package->handle(); }
+constexpr char package_closed[] = "the Package is closed";
+
+// The opened package; throws ClosedError once closed.
+const core::Package& package_of(PyObject* self) {
+    const auto& package = reinterpret_cast<PackageObject*>(self)->package;
+    if (!package) throw ClosedError(package_closed);
+    return *package;
+}
+
+core::Package handle_of(PyObject* self) { return package_of(self).handle(); }
+
+void close_package(PyObject* self) { reinterpret_cast<PackageObject*>(self)->package.reset(); }
+bool package_is_closed(PyObject* self) { return !reinterpret_cast<PackageObject*>(self)->package; }
+using PackageClosing = Closing<close_package, package_is_closed, package_closed>;
 
 // Runs `work` on a fresh handle without the interpreter lock.
 template <class Work>
@@ -170,9 +183,10 @@ void package_dealloc(PyObject* self) {
 PyObject* package_repr(PyObject* self) {
     return guarded([&] {
         const auto* object = reinterpret_cast<PackageObject*>(self);
-        const std::string parts = std::to_string(object->package->parts().size());
-        if (object->path) return to_py("Package(path=" + quoted(*object->path) + ", parts=" + parts + ")");
-        return to_py("Package(parts=" + parts + ")");
+        const std::string parts =
+            object->package ? "parts=" + std::to_string(object->package->parts().size()) : std::string("closed");
+        if (object->path) return to_py("Package(path=" + quoted(*object->path) + ", " + parts + ")");
+        return to_py("Package(" + parts + ")");
     });
 }
 
@@ -208,7 +222,7 @@ PyObject* package_has(PyObject* self, PyObject* args, PyObject* kwargs) {
     return guarded([&]() -> PyObject* {
         const auto name = one_str(args, kwargs, "has", "name");
         if (!name) return nullptr;
-        return to_py(reinterpret_cast<PackageObject*>(self)->package->has(*name));
+        return to_py(package_of(self).has(*name));
     });
 }
 
@@ -216,7 +230,7 @@ PyObject* package_content_type(PyObject* self, PyObject* args, PyObject* kwargs)
     return guarded([&]() -> PyObject* {
         const auto name = one_str(args, kwargs, "content_type", "name");
         if (!name) return nullptr;
-        return to_py(reinterpret_cast<PackageObject*>(self)->package->content_type_of(*name));
+        return to_py(package_of(self).content_type_of(*name));
     });
 }
 
@@ -312,11 +326,15 @@ PyMethodDef package_methods[] = {
      "resolve($self, source, rel_id)\n--\n\nThe part name relationship `rel_id` of `source` points at, when internal."},
     {"content_types", package_content_types, METH_NOARGS,
      "content_types($self)\n--\n\nThe `[Content_Types].xml` stream: defaults by extension, overrides by part name."},
+    PackageClosing::close_method,
+    PackageClosing::enter_method,
+    PackageClosing::exit_method,
     {nullptr, nullptr, 0, nullptr},
 };
 
 PyGetSetDef package_getset[] = {
     {"defects", package_defects, nullptr, "What the package layer found wrong while indexing.", nullptr},
+    PackageClosing::closed_getset,
     {nullptr, nullptr, nullptr, nullptr, nullptr},
 };
 

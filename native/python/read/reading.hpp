@@ -12,17 +12,38 @@
 #include <string>
 #include <vector>
 
+#include "closing.hpp"
 #include "core/document/document.hpp"
 
 namespace velmora::py {
 
+inline constexpr char document_closed[] = "the Document is closed";
+
 // An opened deck as the Python objects hold it: the shared state and the
 // worker cap, from which every call makes a core document of its own.
 struct Deck {
-    std::shared_ptr<const core::Document::Shared> shared;
+    using State = std::shared_ptr<const core::Document::Shared>;
+
+    explicit Deck(State state, std::uint64_t threads = 0)
+        : opened(std::make_shared<State>(std::move(state))), threads(threads) {}
+
+    // One holder for a document and every slide and iterator made from it,
+    // so that closing the document closes the deck for all of them. A call
+    // already running keeps the state it took until it returns.
+    std::shared_ptr<State> opened;
     std::uint64_t threads = 0;
 
-    core::Document document() const { return core::Document(shared, threads); }
+    // Both throw ClosedError once closed.
+    const core::Document::Shared& shared() const { return *state(); }
+    core::Document document() const { return core::Document(state(), threads); }
+    void close() const { opened->reset(); }
+    bool closed() const { return !*opened; }
+
+private:
+    const State& state() const {
+        if (!*opened) throw ClosedError(document_closed);
+        return *opened;
+    }
 };
 
 // A slide as loaded, independent of the document it came from.

@@ -59,47 +59,47 @@ def document_warnings(document):
 
 
 def text(deck, context):
-    document = open_document(deck, context)
-    content, report = document.extract(**switches(context.args, TEXT_SWITCHES), order=context.args.order)
-    record = {"path": deck.label, "text": content, "warnings": report.warnings}
-    return Outcome(content + "\n" if content else "", record, messages=report.warnings,
-                   slides=document.slide_count)
+    with open_document(deck, context) as document:
+        content, report = document.extract(**switches(context.args, TEXT_SWITCHES), order=context.args.order)
+        record = {"path": deck.label, "text": content, "warnings": report.warnings}
+        return Outcome(content + "\n" if content else "", record, messages=report.warnings,
+                       slides=document.slide_count)
 
 
 def markdown(deck, context):
-    document = open_document(deck, context)
-    content = document.markdown(**switches(context.args, MARKDOWN_SWITCHES), order=context.args.order)
-    if context.args.extract_media:
-        content = extract_media(document, content, context.media_folder(deck), context.markdown_home(deck))
-    return Outcome(content, {"path": deck.label, "markdown": content}, messages=document_warnings(document),
-                   slides=document.slide_count)
+    with open_document(deck, context) as document:
+        content = document.markdown(**switches(context.args, MARKDOWN_SWITCHES), order=context.args.order)
+        if context.args.extract_media:
+            content = extract_media(document, content, context.media_folder(deck), context.markdown_home(deck))
+        return Outcome(content, {"path": deck.label, "markdown": content}, messages=document_warnings(document),
+                       slides=document.slide_count)
 
 
 def chunks(deck, context):
-    document = open_document(deck, context)
-    found = [{"path": deck.label, **chunk}
-             for chunk in document.chunks(**switches(context.args, CHUNK_SWITCHES), order=context.args.order)]
-    messages = document_warnings(document)
-    messages += [f"slide {chunk['slide']}: {chunk['error']}" for chunk in found if chunk["error"]]
-    text = "".join(json.dumps(chunk, ensure_ascii=False) + "\n" for chunk in found)
-    return Outcome(text, {"path": deck.label, "chunks": found}, messages=messages, slides=document.slide_count)
+    with open_document(deck, context) as document:
+        found = [{"path": deck.label, **chunk}
+                 for chunk in document.chunks(**switches(context.args, CHUNK_SWITCHES), order=context.args.order)]
+        messages = document_warnings(document)
+        messages += [f"slide {chunk['slide']}: {chunk['error']}" for chunk in found if chunk["error"]]
+        text = "".join(json.dumps(chunk, ensure_ascii=False) + "\n" for chunk in found)
+        return Outcome(text, {"path": deck.label, "chunks": found}, messages=messages, slides=document.slide_count)
 
 
 def info(deck, context):
-    document = open_document(deck, context)
-    record = {
-        "path": deck.label,
-        "format": document.format,
-        "slide_count": document.slide_count,
-        "slide_size": document.slide_size,
-        "titles": document.titles(),
-        "core_properties": fields(document.core_properties()),
-        "app_properties": fields(document.app_properties()),
-        "sections": [{"name": section.name, "slides": section.slides} for section in document.sections()],
-        "defects": fields(document.defects),
-    }
-    return Outcome(render_info(record), record, messages=document_warnings(document),
-                   slides=document.slide_count)
+    with open_document(deck, context) as document:
+        record = {
+            "path": deck.label,
+            "format": document.format,
+            "slide_count": document.slide_count,
+            "slide_size": document.slide_size,
+            "titles": document.titles(),
+            "core_properties": fields(document.core_properties()),
+            "app_properties": fields(document.app_properties()),
+            "sections": [{"name": section.name, "slides": section.slides} for section in document.sections()],
+            "defects": fields(document.defects),
+        }
+        return Outcome(render_info(record), record, messages=document_warnings(document),
+                       slides=document.slide_count)
 
 
 def render_info(record):
@@ -131,16 +131,16 @@ def render_fields(title, values):
 
 def images(deck, context):
     folder = context.pictures_folder(deck)
-    document = open_document(deck, context)
-    written = []
-    for slide, image, name in deck_pictures(document):
-        folder.mkdir(parents=True, exist_ok=True)
-        (folder / name).write_bytes(slide.image_bytes(image))
-        written.append({"file": str(folder / name), "slide": slide.number, "shape_id": image.shape_id,
-                        "part": image.part, "content_type": image.content_type})
-    record = {"path": deck.label, "images": written}
-    return Outcome(f"{deck.label}: {count(len(written), 'picture')} written to {folder}\n", record,
-                   messages=document_warnings(document), slides=document.slide_count)
+    with open_document(deck, context) as document:
+        written = []
+        for slide, image, name in deck_pictures(document):
+            folder.mkdir(parents=True, exist_ok=True)
+            (folder / name).write_bytes(slide.image_bytes(image))
+            written.append({"file": str(folder / name), "slide": slide.number, "shape_id": image.shape_id,
+                            "part": image.part, "content_type": image.content_type})
+        record = {"path": deck.label, "images": written}
+        return Outcome(f"{deck.label}: {count(len(written), 'picture')} written to {folder}\n", record,
+                       messages=document_warnings(document), slides=document.slide_count)
 
 
 LEGACY_SKIPPED = "legacy binary deck: no ECMA-376 package to check"

@@ -68,4 +68,5 @@ def path_pieces(path: pathlib.Path, *, strict: bool, **options: Any) -> Iterator
             raise
         log.warning("%s: skipped: %s", path, error)
         return
-    yield from deck_pieces(document, strict=strict, **options)
+    with document:
+        yield from deck_pieces(document, strict=strict, **options)

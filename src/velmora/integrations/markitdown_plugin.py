@@ -31,9 +31,9 @@ class VelmoraConverter(DocumentConverter):
         return extension in DECK_SUFFIXES or mimetype.startswith(MIME_TYPE_PREFIXES)
 
     def convert(self, file_stream: BinaryIO, stream_info: StreamInfo, **kwargs: Any) -> DocumentConverterResult:
-        deck = Document(data=file_stream.read())
-        titles = [title for title in deck.titles() if title]
-        return DocumentConverterResult(markdown=deck.markdown(notes=True), title=titles[0] if titles else None)
+        with Document(data=file_stream.read()) as deck:
+            titles = [title for title in deck.titles() if title]
+            return DocumentConverterResult(markdown=deck.markdown(notes=True), title=titles[0] if titles else None)
 
 
 def register_converters(markitdown: MarkItDown, **kwargs: Any) -> None:
