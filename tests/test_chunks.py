@@ -13,8 +13,8 @@ from decks import (basic_deck, chart_frame, chart_xml, ph, presentation_xml, rel
                    table_frame, text_shape, zip_parts)
 from legacy_deck import legacy_deck
 
-FIELDS = {"source", "slide", "title", "text", "markdown", "notes", "comments", "hidden", "section", "layout",
-          "shapes", "error", "warnings"}
+FIELDS = {"source", "deck_title", "author", "slide", "title", "text", "markdown", "notes", "comments", "hidden",
+          "section", "layout", "layout_part", "shapes", "error", "warnings"}
 COMMENTS = ('<p:cmLst xmlns:p="http://schemas.openxmlformats.org/presentationml/2006/main">'
             '<p:cm authorId="0" dt="2024-01-02"><p:text>Check the numbers</p:text></p:cm></p:cmLst>')
 AUTHORS = ('<p:cmAuthorLst xmlns:p="http://schemas.openxmlformats.org/presentationml/2006/main">'
@@ -23,6 +23,12 @@ SECTIONS = ('<p:extLst><p:ext uri="x"><p14:sectionLst xmlns:p14="http://schemas.
             '2010/main"><p14:section name="Intro" id="{1}"><p14:sldIdLst><p14:sldId id="256"/></p14:sldIdLst>'
             '</p14:section><p14:section name="Rest" id="{2}"><p14:sldIdLst><p14:sldId id="257"/><p14:sldId id="258"/>'
             "</p14:sldIdLst></p14:section></p14:sectionLst></p:ext></p:extLst>")
+
+
+PACKAGE_RELS = "http://schemas.openxmlformats.org/package/2006/relationships/"
+CORE_PROPERTIES = ('<cp:coreProperties xmlns:cp="http://schemas.openxmlformats.org/package/2006/metadata/'
+                   'core-properties" xmlns:dc="http://purl.org/dc/elements/1.1/"><dc:title>Plans</dc:title>'
+                   "<dc:creator>Ann</dc:creator></cp:coreProperties>")
 
 
 def xfrm(x, y, cx, cy):
@@ -57,6 +63,32 @@ def rich_deck():
     return parts
 
 
+def inheriting_deck():
+    """A slide whose placeholders take their frames from its layout and master, in a deck with a title and author."""
+    slide = (text_shape(2, "Own frame", placeholder=ph("body", 1), xfrm=xfrm(1, 2, 3, 4))
+             + text_shape(3, "Layout body", placeholder=ph(idx=2))
+             + text_shape(4, "Master title", placeholder=ph("title"))
+             + text_shape(5, "Master date", placeholder=ph("dt", 10))
+             + text_shape(6, "Typed as the layout", placeholder=ph("pic", 9))
+             + text_shape(7, "Not a placeholder"))
+    layout = (text_shape(2, "", placeholder=ph("title"))
+              + text_shape(3, "", placeholder=ph(idx=2), xfrm=xfrm(10, 20, 30, 40))
+              + text_shape(4, "", placeholder=ph("pic", 3), xfrm=xfrm(50, 60, 70, 80)))
+    master = (text_shape(2, "", placeholder=ph("title"), xfrm=xfrm(100, 200, 300, 400))
+              + text_shape(3, "", placeholder=ph("body", 1), xfrm=xfrm(0, 0, 9, 9))
+              + text_shape(4, "", placeholder=ph("dt", 10), xfrm=xfrm(500, 600, 700, 800)))
+    parts = basic_deck([slide])
+    parts[slide_rels(1)] = rels_xml(("rId1", "slideLayout", "../slideLayouts/slideLayout1.xml"))
+    parts["ppt/slideLayouts/slideLayout1.xml"] = slide_xml(layout, root="sldLayout", name="Two Parts")
+    parts["ppt/slideLayouts/_rels/slideLayout1.xml.rels"] = rels_xml(
+        ("rId1", "slideMaster", "../slideMasters/slideMaster1.xml"))
+    parts["ppt/slideMasters/slideMaster1.xml"] = slide_xml(master, root="sldMaster")
+    parts["_rels/.rels"] = rels_xml(("rId1", "officeDocument", "ppt/presentation.xml"),
+                                    ("rId2", PACKAGE_RELS + "metadata/core-properties", "docProps/core.xml"))
+    parts["docProps/core.xml"] = CORE_PROPERTIES
+    return parts
+
+
 @pytest.fixture(scope="module")
 def deck(tmp_path_factory):
     path = tmp_path_factory.mktemp("chunks") / "review.pptx"
@@ -68,9 +100,10 @@ class TestChunks:
     def test_fields_of_a_slide(self, deck):
         first, _, failed = velmora.Document(deck).chunks(comments=True)
         assert set(first) == FIELDS
-        assert {key: first[key] for key in ("source", "slide", "title", "notes", "hidden", "section", "layout")} == {
+        assert {key: first[key] for key in ("source", "slide", "title", "notes", "hidden", "section", "layout",
+                                            "layout_part")} == {
             "source": str(deck), "slide": 1, "title": "Quarterly review", "notes": "Say it slowly",
-            "hidden": False, "section": "Intro", "layout": "/ppt/slideLayouts/slideLayout1.xml"}
+            "hidden": False, "section": "Intro", "layout": None, "layout_part": "/ppt/slideLayouts/slideLayout1.xml"}
         assert first["comments"] == [{"author": "Ann", "text": "Check the numbers", "date": "2024-01-02"}]
         assert first["text"] == velmora.Document(deck)[0].text()
         assert first["markdown"] == velmora.Document(deck)[0].markdown()
@@ -119,6 +152,20 @@ class TestChunks:
         assert [(c["slide"], c["title"], c["text"], c["layout"]) for c in chunks] == [
             (1, "Old title", "Old title\nOld body", None), (2, "Second", "Second", None)]
         assert [shape["placeholder"] for shape in chunks[0]["shapes"]] == ["title", "body"]
+
+    def test_the_layout_by_name_the_frames_placeholders_inherit_and_the_deck_title_and_author(self):
+        slide = velmora.Document(data=zip_parts(inheriting_deck())).chunks(furniture=True)[0]
+        assert (slide["layout"], slide["layout_part"]) == ("Two Parts", "/ppt/slideLayouts/slideLayout1.xml")
+        assert (slide["deck_title"], slide["author"]) == ("Plans", "Ann")
+        frames = {shape["text"]: tuple(shape[k] for k in "xywh") for shape in slide["shapes"]}
+        assert frames == {
+            "Own frame": (1, 2, 3, 4),                    # as written
+            "Layout body": (10, 20, 30, 40),              # its layout placeholder's, by index
+            "Master title": (100, 200, 300, 400),         # the layout's title states none: the master's
+            "Master date": (500, 600, 700, 800),          # the layout has no date: the master's
+            "Typed as the layout": (50, 60, 70, 80),      # no layout placeholder has index 9: the one of its type
+            "Not a placeholder": (None, None, None, None),
+        }
 
     def test_an_empty_deck(self):
         assert velmora.Document(data=zip_parts(basic_deck([]))).chunks() == []
@@ -175,7 +222,7 @@ class TestChunksCommand:
         lines = [json.loads(line) for line in run.stdout.splitlines()]
         # The hidden slide comes flagged; --no-hidden leaves it out.
         assert [(line["slide"], line["hidden"]) for line in lines] == [(1, False), (2, True), (3, False)]
-        assert {line["path"] for line in lines} == {str(deck)}
+        assert {line["source"] for line in lines} == {str(deck)} and "path" not in lines[0]
         assert lines[0]["shapes"][0]["text"] == "Quarterly review"
         assert lines[0]["comments"][0]["author"] == "Ann"
         assert run.stderr.startswith(f"{deck}: slide 3: ") and run.returncode == 0
@@ -184,7 +231,7 @@ class TestChunksCommand:
         other = tmp_path / "decks" / "old.ppt"
         other.parent.mkdir()
         other.write_bytes(legacy_deck([("Old", None)]))
-        assert [json.loads(line)["path"] for line in self.run("chunks", "--no-hidden", deck, other).stdout.splitlines()
+        assert [json.loads(line)["source"] for line in self.run("chunks", "--no-hidden", deck, other).stdout.splitlines()
                 ] == [str(deck), str(deck), str(other)]
         assert self.run("chunks", "--no-markdown", "-o", tmp_path / "out", tmp_path / "decks").returncode == 0
         (line,) = (tmp_path / "out" / "old.ppt.jsonl").read_text().splitlines()

@@ -4,6 +4,7 @@ and a file that is no deck."""
 
 import importlib.metadata
 import logging
+import re
 import subprocess
 import sys
 
@@ -15,7 +16,8 @@ from velmora._deck_files import DECK_SUFFIXES
 from decks import basic_deck, ph, text_shape, zip_parts
 from legacy_deck import legacy_deck
 
-METADATA = {"source", "slide", "title", "notes", "comments", "hidden", "section", "layout", "error", "warnings"}
+METADATA = {"source", "deck_title", "author", "slide", "title", "notes", "comments", "hidden", "section", "layout",
+            "layout_part", "error", "warnings"}
 
 
 def framework(name):
@@ -62,11 +64,12 @@ class TestLangChain:
     def test_a_document_per_deck_in_text(self, loader, folder):
         documents = loader([folder / "new.pptx", folder / "sub" / "old.ppt"], mode="deck", markdown=False).load()
         assert [d.page_content for d in documents] == ["New title\nNew body\n\nSecond", "Old title\nOld body"]
-        assert documents[0].metadata == {"source": str(folder / "new.pptx"), "format": "pptx", "slides": 2,
-                                         "title": "New title", "titles": ["New title", None]}
+        assert documents[0].metadata == {"source": str(folder / "new.pptx"), "deck_title": None, "author": None,
+                                         "format": "pptx", "slides": 2, "title": "New title",
+                                         "titles": ["New title", None]}
 
-    def test_strict_raises_for_a_bad_deck(self, loader, folder):
-        with pytest.raises(velmora.PptxError):
+    def test_strict_raises_for_a_bad_deck_naming_it(self, loader, folder):
+        with pytest.raises(velmora.PptxError, match=f"^{re.escape(str(folder / 'broken.pptx'))}: not a zip archive"):
             loader(folder / "broken.pptx", strict=True).load()
 
     def test_options_reach_the_chunks(self, loader, folder):
@@ -124,6 +127,20 @@ class TestLlamaIndex:
         assert first.excluded_embed_metadata_keys == first.excluded_llm_metadata_keys == ["slide"]
         seen = first.get_metadata_str(MetadataMode.EMBED)
         assert "page_label: 1" in seen and "title: New title" in seen and "slide:" not in seen
+
+    def test_strict_errors_name_the_file_even_when_read_through_a_file_system(self, tmp_path):
+        framework("llama_index.core")
+        fsspec = pytest.importorskip("fsspec")
+        from velmora.integrations.llama_index import VelmoraReader
+        parts = basic_deck([text_shape(2, "Fine"), ""])
+        parts["ppt/slides/slide2.xml"] = "this is not XML"
+        (tmp_path / "bad-slide.pptx").write_bytes(zip_parts(parts))
+        (tmp_path / "broken.pptx").write_bytes(b"not a deck")
+        reader, files = VelmoraReader(strict=True), fsspec.filesystem("file")
+        for name, error in (("bad-slide.pptx", "slide 2 skipped"), ("broken.pptx", "not a zip archive")):
+            path = str(tmp_path / name)
+            with pytest.raises(velmora.PptxError, match=f"^{re.escape(path)}: {error}"):
+                reader.load_data(path, fs=files)
 
     def test_a_deck_as_one_document(self, folder):
         framework("llama_index.core")

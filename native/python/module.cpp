@@ -52,7 +52,7 @@ constexpr Registration registrations[] = {
     add_checker_functions, add_compound_functions,
     // The content-model value classes.
     add_table_classes, add_paragraph_classes, add_report_class, add_defects_class, add_presentation_classes,
-    add_author_class,
+    add_author_class, add_layout_class,
     add_package_classes,
     add_write_submodule,
 };

@@ -1,6 +1,7 @@
 """A deck as one dict per slide, for retrieval and LLM pipelines: the slide's
-text and Markdown with where they came from (deck, slide, section, layout,
-shapes and their frames). `Document.chunks` calls `chunks` here."""
+text and Markdown with where they came from (deck, its title and author,
+slide, section, layout, shapes and their frames). `Document.chunks` calls
+`chunks` here."""
 
 from typing import Any, Literal, Optional
 
@@ -15,9 +16,10 @@ def chunks(document: Document, *, notes: bool = True, comments: bool = False, hi
     if order not in ORDERS:
         raise ValueError(f"order must be 'document' or 'visual', not {order!r}")
     sections = section_names(document)
+    deck = deck_fields(document)
     found = []
     for index in range(document.slide_count):
-        chunk = slide_chunk(document, index, sections.get(index), notes=notes, comments=comments,
+        chunk = slide_chunk(document, deck, index, sections.get(index), notes=notes, comments=comments,
                             hidden=hidden, furniture=furniture, order=order, markdown=markdown)
         if chunk is not None:
             found.append(chunk)
@@ -29,11 +31,19 @@ def section_names(document: Document) -> dict[int, str]:
     return {index: section.name for section in document.sections() for index in section.slides}
 
 
-def slide_chunk(document: Document, index: int, section: Optional[str], *, notes: bool, comments: bool,
-                hidden: bool, furniture: bool, order: Order, markdown: bool) -> Optional[dict[str, Any]]:
+def deck_fields(document: Document) -> dict[str, Optional[str]]:
+    """What every chunk of the deck carries: the deck's title and author, as its properties give them."""
+    properties = read_or_warn(document.core_properties, [])
+    return {"deck_title": properties.title if properties else None,
+            "author": properties.creator if properties else None}
+
+
+def slide_chunk(document: Document, deck: dict[str, Optional[str]], index: int, section: Optional[str], *,
+                notes: bool, comments: bool, hidden: bool, furniture: bool, order: Order,
+                markdown: bool) -> Optional[dict[str, Any]]:
     """The slide's chunk, None for a hidden slide left out, or the chunk of a
     slide that could not be read, holding its error and no text."""
-    chunk: dict[str, Any] = {"source": document.path, "slide": index + 1}
+    chunk: dict[str, Any] = {"source": document.path, **deck, "slide": index + 1}
     try:
         slide = document[index]
     except PptxError as error:
@@ -46,10 +56,13 @@ def slide_chunk(document: Document, index: int, section: Optional[str], *, notes
     chunk.update(title=slide.title, text="\n".join(text for _, text in shape_texts))
     if markdown:
         chunk["markdown"] = slide.markdown(furniture=furniture, order=order)
+    layout = read_or_warn(slide.layout, warnings)
+    inherited = layout.inherited_frames if layout else {}
     chunk.update(notes=read_or_warn(slide.notes, warnings) if notes else None,
                  comments=slide_comments(slide, warnings) if comments else [],
-                 hidden=slide.hidden, section=section, layout=slide.layout_part(),
-                 shapes=[shape_record(shape, text) for shape, text in shape_texts],
+                 hidden=slide.hidden, section=section, layout=layout.name if layout else None,
+                 layout_part=slide.layout_part(),
+                 shapes=[shape_record(shape, text, inherited) for shape, text in shape_texts],
                  error=None, warnings=warnings)
     return chunk
 
@@ -58,8 +71,8 @@ def failed_chunk(chunk: dict[str, Any], section: Optional[str], error: str, mark
     chunk.update(title=None, text="")
     if markdown:
         chunk["markdown"] = ""
-    chunk.update(notes=None, comments=[], hidden=False, section=section, layout=None, shapes=[], error=error,
-                 warnings=[])
+    chunk.update(notes=None, comments=[], hidden=False, section=section, layout=None, layout_part=None, shapes=[],
+                 error=error, warnings=[])
     return chunk
 
 
@@ -77,7 +90,9 @@ def slide_comments(slide: Slide, warnings: list[str]) -> list[dict[str, Optional
     return [{"author": comment.author, "text": comment.text, "date": comment.date} for comment in found]
 
 
-def shape_record(shape: Shape, text: str) -> dict[str, Any]:
-    x, y, w, h = shape.frame or (None, None, None, None)
+def shape_record(shape: Shape, text: str, inherited: dict[int, tuple[int, int, int, int]]) -> dict[str, Any]:
+    """A shape that gave text, with its frame as written or, for a
+    placeholder that states none, as its layout or master places it."""
+    x, y, w, h = shape.frame or inherited.get(shape.id) or (None, None, None, None)
     return {"id": shape.id, "name": shape.name, "kind": shape.kind, "placeholder": shape.placeholder,
             "x": x, "y": y, "w": w, "h": h, "text": text}

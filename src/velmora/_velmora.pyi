@@ -255,6 +255,18 @@ class ChartSeries:
     @property
     def values(self) -> list[str]: ...
 
+class SlideLayout:
+    """The layout a slide is on, and what its placeholders take from it."""
+    @property
+    def part(self) -> str: ...
+    @property
+    def name(self) -> Optional[str]:
+        """The layout's own name, such as `Title and Content`."""
+    @property
+    def inherited_frames(self) -> dict[int, tuple[int, int, int, int]]:
+        """Shape id to `(x, y, cx, cy)` in EMU for the slide's placeholders that carry
+        no transform, as their layout or master places them."""
+
 class Chart:
     """A chart on a slide: its cached words and numbers."""
     @property
@@ -500,6 +512,7 @@ class Slide:
     def hyperlink(self, rel_id: str) -> Optional[str]: ...
     def notes_part(self) -> Optional[str]: ...
     def layout_part(self) -> Optional[str]: ...
+    def layout(self) -> Optional[SlideLayout]: ...
     def comments_part(self) -> Optional[str]: ...
 
 class SlideIter:

@@ -21,6 +21,7 @@
 #include "core/document/extract_report.hpp"
 #include "core/document/markdown.hpp"
 #include "core/document/parallel.hpp"
+#include "core/document/slide_layout.hpp"
 #include "core/document/text.hpp"
 #include "core/model/content.hpp"
 #include "core/model/presentation.hpp"
@@ -123,6 +124,9 @@ struct Slide {
     Result<std::vector<std::pair<std::uint32_t, ChartData>>> charts() const;
     Result<std::vector<std::pair<std::uint32_t, DiagramData>>> diagrams() const;
     Result<std::vector<Comment>> comments() const;
+    // The layout the slide is on, with the frames its placeholders inherit;
+    // absent when it names no layout (and on a legacy deck).
+    Result<std::optional<SlideLayoutInfo>> layout() const;
 
     Result<std::vector<ImageRef>> images() const;
     Result<Bytes> image_bytes(const ImageRef& image) const;

@@ -299,6 +299,15 @@ PyObject* slide_layout_part(PyObject* self, PyObject*) {
     });
 }
 
+PyObject* slide_layout(PyObject* self, PyObject*) {
+    return guarded([&]() -> PyObject* {
+        auto layout = on_slide(self, [](core::Slide& slide) { return slide.layout(); });
+        if (!layout) return raise(layout.error());
+        if (!*layout) Py_RETURN_NONE;
+        return wrap_layout(std::move(**layout));
+    });
+}
+
 PyObject* slide_comments_part(PyObject* self, PyObject*) {
     return guarded([&] {
         return optional_text(on_slide(self, [](core::Slide& slide) -> Result<std::optional<std::string>> {
@@ -346,6 +355,9 @@ PyMethodDef slide_methods[] = {
     {"notes_part", slide_notes_part, METH_NOARGS, "notes_part($self)\n--\n\nThe Notes Slide part name, or None."},
     {"layout_part", slide_layout_part, METH_NOARGS,
      "layout_part($self)\n--\n\nThe Slide Layout part name, or None."},
+    {"layout", slide_layout, METH_NOARGS,
+     "layout($self)\n--\n\nThe layout the slide is on (its part, its name, and the frames its\n"
+     "placeholders inherit), or None when it names none or the deck is legacy."},
     {"comments_part", slide_comments_part, METH_NOARGS,
      "comments_part($self)\n--\n\nThe comments part name of either format, or None."},
     {nullptr, nullptr, 0, nullptr},

@@ -5,6 +5,7 @@
 
 #include "convert.hpp"
 #include "debug.hpp"
+#include "ref.hpp"
 #include "value_class.hpp"
 #include "read/values.hpp"
 
@@ -166,6 +167,44 @@ bool add_comment_class(PyObject* module) {
     return ValueClass<core::Comment>::add_to(module, "velmora.Comment",
                                              "A comment on a slide; replies follow their parent with `reply` set.",
                                              comment_attributes, comment_repr);
+}
+
+// -- SlideLayout ------------------------------------------------------------------
+
+PyObject* inherited_frames(const core::SlideLayoutInfo& v) {
+    Ref frames = Ref::steal(PyDict_New());
+    if (!frames) return nullptr;
+    for (const auto& [shape_id, f] : v.inherited_frames) {
+        Ref key = Ref::steal(number(shape_id));
+        Ref frame = Ref::steal(Py_BuildValue("(LLLL)", static_cast<long long>(f.x), static_cast<long long>(f.y),
+                                             static_cast<long long>(f.cx), static_cast<long long>(f.cy)));
+        if (!key || !frame || PyDict_SetItem(frames.get(), key.get(), frame.get()) != 0) return nullptr;
+    }
+    return frames.release();
+}
+
+const Attribute<core::SlideLayoutInfo> layout_attributes[] = {
+    {"part", nullptr, [](const core::SlideLayoutInfo& v) { return to_py(v.part); }},
+    {"name", "The layout's own name, such as `Title and Content`.",
+     [](const core::SlideLayoutInfo& v) { return to_py(v.name); }},
+    {"inherited_frames",
+     "Shape id to `(x, y, cx, cy)` in EMU for the slide's placeholders that carry\n"
+     "no transform, as their layout or master places them.",
+     inherited_frames},
+};
+
+PyObject* layout_repr(const core::SlideLayoutInfo& v) {
+    return to_py("SlideLayout(part=" + debug_quoted(v.part) + ", name=" + debug_optional(v.name) + ")");
+}
+
+PyObject* wrap_layout(core::SlideLayoutInfo layout) {
+    return ValueClass<core::SlideLayoutInfo>::wrap(std::move(layout));
+}
+
+bool add_layout_class(PyObject* module) {
+    return ValueClass<core::SlideLayoutInfo>::add_to(module, "velmora.SlideLayout",
+                                                     "The layout a slide is on, and what its placeholders take from it.",
+                                                     layout_attributes, layout_repr);
 }
 
 bool add_author_class(PyObject* module) {

@@ -24,6 +24,7 @@ bool add_chart_classes(PyObject* module);  // Chart, ChartSeries
 bool add_diagram_class(PyObject* module);
 bool add_comment_class(PyObject* module);
 bool add_author_class(PyObject* module);
+bool add_layout_class(PyObject* module);
 bool add_section_class(PyObject* module);
 bool add_core_properties_class(PyObject* module);
 bool add_app_properties_class(PyObject* module);
@@ -43,6 +44,7 @@ PyObject* wrap_chart(std::uint32_t shape_id, core::ChartData chart);
 PyObject* wrap_diagram(std::uint32_t shape_id, core::DiagramData diagram);
 PyObject* wrap_comment(core::Comment comment);
 PyObject* wrap_author(core::CommentAuthor author);
+PyObject* wrap_layout(core::SlideLayoutInfo layout);
 PyObject* wrap_section(core::SectionSlides section);
 PyObject* wrap_core_properties(core::CoreProperties properties);
 PyObject* wrap_app_properties(core::AppProperties properties);

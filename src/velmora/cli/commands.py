@@ -77,7 +77,7 @@ def markdown(deck, context):
 
 def chunks(deck, context):
     with open_document(deck, context) as document:
-        found = [{"path": deck.label, **chunk}
+        found = [{**chunk, "source": deck.label}
                  for chunk in document.chunks(**switches(context.args, CHUNK_SWITCHES), order=context.args.order)]
         messages = document_warnings(document)
         messages += [f"slide {chunk['slide']}: {chunk['error']}" for chunk in found if chunk["error"]]

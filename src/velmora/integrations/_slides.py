@@ -5,7 +5,7 @@ import logging
 import os
 import pathlib
 from collections.abc import Iterable, Iterator
-from typing import Any, Union
+from typing import Any, NoReturn, Union
 
 from .._deck_files import decks_below
 from .._velmora import Document, PptxError
@@ -33,17 +33,17 @@ def check_mode(mode: str) -> None:
         raise ValueError(f"mode must be 'slide' or 'deck', not {mode!r}")
 
 
-def deck_pieces(document: Document, *, mode: str, markdown: bool, strict: bool,
+def deck_pieces(document: Document, name: str, *, mode: str, markdown: bool, strict: bool,
                 **chunk_options: Any) -> list[Piece]:
-    """One (content, metadata) pair per readable slide, or one for the deck.
-    A slide that cannot be read is left out with a warning naming it, or
-    raises PptxError when `strict`."""
+    """One (content, metadata) pair per readable slide, or one for the deck
+    named `name`. A slide that cannot be read is left out with a warning
+    naming it, or raises PptxError when `strict`."""
     chunks = document.chunks(markdown=markdown, **chunk_options)
     field = "markdown" if markdown else "text"
     pieces: list[Piece] = []
     for chunk in chunks:
         if chunk["error"] is not None:
-            message = f"{document.path or 'deck'}: slide {chunk['slide']} skipped: {chunk['error']}"
+            message = f"{name}: slide {chunk['slide']} skipped: {chunk['error']}"
             if strict:
                 raise PptxError(message)
             log.warning(message)
@@ -53,7 +53,9 @@ def deck_pieces(document: Document, *, mode: str, markdown: bool, strict: bool,
     if mode == "slide":
         return pieces
     titles = [metadata["title"] for _, metadata in pieces]
-    metadata = {"source": document.path, "format": document.format, "slides": len(pieces),
+    first = chunks[0] if chunks else {}
+    metadata = {"source": document.path, "deck_title": first.get("deck_title"), "author": first.get("author"),
+                "format": document.format, "slides": len(pieces),
                 "title": next((title for title in titles if title), None), "titles": titles}
     return [("\n\n".join(content for content, _ in pieces if content), metadata)]
 
@@ -65,8 +67,17 @@ def path_pieces(path: pathlib.Path, *, strict: bool, **options: Any) -> Iterator
         document = Document(path)
     except (PptxError, OSError) as error:
         if strict:
-            raise
+            raise_named(error, path)
         log.warning("%s: skipped: %s", path, error)
         return
     with document:
-        yield from deck_pieces(document, strict=strict, **options)
+        yield from deck_pieces(document, str(path), strict=strict, **options)
+
+
+def raise_named(error: Exception, name: Union[str, "os.PathLike[str]"]) -> NoReturn:
+    """Raises an error opening the deck `name` so that it says which deck:
+    an operating system's error names its file already, others are given
+    the name."""
+    if isinstance(error, OSError):
+        raise error
+    raise PptxError(f"{name}: {error}") from error

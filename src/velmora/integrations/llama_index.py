@@ -16,14 +16,16 @@ from llama_index.core.schema import Document
 
 from .._deck_files import DECK_SUFFIXES
 from .._velmora import Document as Deck
-from ._slides import check_mode, deck_pieces
+from .._velmora import PptxError
+from ._slides import check_mode, deck_pieces, raise_named
 
 # What the embedding model and the LLM see beside the text is the file
 # (file_path, file_name), the slide as a page_label, and these labels.
 LABELS = ("title", "section")
 # What an application may filter on, kept from the models: the slide number,
-# whether it is hidden, its speaker notes, the deck's slide count and titles.
-KEPT = ("slide", "hidden", "notes", "slides", "titles")
+# whether it is hidden, its speaker notes and layout, the deck's title and
+# author, its slide count and titles.
+KEPT = ("slide", "hidden", "notes", "layout", "deck_title", "author", "slides", "titles")
 
 
 # The longest title or section the models see, in characters: a title
@@ -63,7 +65,8 @@ class VelmoraReader(BaseReader):
     plain text with `markdown=False`). Metadata follow LlamaIndex's
     conventions: `file_path`, `file_name`, `page_label` (the slide number),
     `title` and `section` are what the models see; `slide`, `hidden`,
-    `notes`, `slides` and `titles` are kept from them. A slide that cannot
+    `notes`, `layout`, `deck_title`, `author`, `slides` and `titles` are
+    kept from them. A slide that cannot
     be read is left out with a warning through `logging`, unless `strict`.
     Further keyword arguments go to velmora's `Document.chunks`."""
 
@@ -78,17 +81,21 @@ class VelmoraReader(BaseReader):
         """The deck's documents; `extra_info` joins each one's metadata, and
         `fs` (an fsspec file system, as SimpleDirectoryReader passes) reads
         the file when given."""
-        if fs is not None:
-            with fs.open(str(file), "rb") as stream:
-                deck = Deck(data=stream.read())
-        else:
-            deck = Deck(pathlib.Path(file))
+        try:
+            if fs is not None:
+                with fs.open(str(file), "rb") as stream:
+                    deck = Deck(data=stream.read())
+            else:
+                deck = Deck(pathlib.Path(file))
+        except (PptxError, OSError) as error:
+            raise_named(error, file)
         documents = []
-        for content, metadata in deck_pieces(deck, **self._options):
-            own = llama_metadata(file, metadata)
-            hidden = [key for key in own if key in KEPT]
-            documents.append(Document(text=content, metadata={**(extra_info or {}), **own},
-                                      excluded_embed_metadata_keys=hidden, excluded_llm_metadata_keys=hidden))
+        with deck:
+            for content, metadata in deck_pieces(deck, str(file), **self._options):
+                own = llama_metadata(file, metadata)
+                hidden = [key for key in own if key in KEPT]
+                documents.append(Document(text=content, metadata={**(extra_info or {}), **own},
+                                          excluded_embed_metadata_keys=hidden, excluded_llm_metadata_keys=hidden))
         return documents
 
     def extractors(self) -> dict[str, BaseReader]:
