@@ -61,7 +61,7 @@ def slide_chunk(document: Document, deck: dict[str, Optional[str]], index: int, 
     chunk.update(notes=read_or_warn(slide.notes, warnings) if notes else None,
                  comments=slide_comments(slide, warnings) if comments else [],
                  hidden=slide.hidden, section=section, layout=layout.name if layout else None,
-                 layout_part=slide.layout_part(),
+                 layout_part=layout.part if layout else slide.layout_part(),
                  shapes=[shape_record(shape, text, inherited) for shape, text in shape_texts],
                  error=None, warnings=warnings)
     return chunk

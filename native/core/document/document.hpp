@@ -168,6 +168,8 @@ public:
 
         mutable std::once_flag authors_once;
         mutable AuthorIndex authors;
+        // Layouts and their masters, parsed once for what slides inherit.
+        LayoutCache layouts;
     };
 
     // A compound file (legacy deck, or refused when encrypted) or a ZIP

@@ -52,6 +52,22 @@ const Shape* master_placeholder(const SlideContent& master, PlaceholderKind kind
     return find_placeholder(master, [&](const Shape& candidate) { return kind_of(candidate) == wanted; });
 }
 
+// The master a layout is on; a master that cannot be read leaves the
+// layout's own frames.
+std::optional<SlideContent> master_of(const Document& document, Package& package, const std::string& layout) {
+    auto rels = package.rels(layout);
+    if (!rels) return std::nullopt;
+    for (const opc::Relationship& relationship : (*rels)->relationships) {
+        if (rel_kind_of(relationship.type) != RelKind::SlideMaster || relationship.external) continue;
+        const auto target = (*rels)->resolve(relationship);
+        if (!target || !package.has(*target)) return std::nullopt;
+        auto parsed = document.slide_part(*target);
+        if (!parsed) return std::nullopt;
+        return std::move(*parsed);
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 std::vector<std::pair<std::uint32_t, Frame>> inherited_frames(const SlideContent& slide, const SlideContent& layout,
@@ -78,20 +94,12 @@ Result<std::optional<SlideLayoutInfo>> Slide::layout() const {
     auto name = related_part(RelKind::SlideLayout);
     if (!name) return fail(name.error());
     if (!*name || !package->has(**name)) return std::optional<SlideLayoutInfo>();
-    auto layout = document->slide_part(**name);
-    if (!layout) return fail(layout.error());
-    // A master that cannot be read leaves the layout's frames.
-    std::optional<SlideContent> master;
-    if (auto rels = package->rels(**name)) {
-        for (const opc::Relationship& relationship : (*rels)->relationships) {
-            if (rel_kind_of(relationship.type) != RelKind::SlideMaster || relationship.external) continue;
-            if (auto target = (*rels)->resolve(relationship); target && package->has(*target)) {
-                if (auto parsed = document->slide_part(*target)) master = std::move(*parsed);
-            }
-            break;
-        }
-    }
-    return SlideLayoutInfo{**name, layout->name, inherited_frames(*content, *layout, master ? &*master : nullptr)};
+    const auto entry = document->shared()->layouts.get(**name, [&] {
+        return LayoutCache::Entry{document->slide_part(**name), master_of(*document, *package, **name)};
+    });
+    if (!entry->layout) return fail(entry->layout.error());
+    const SlideContent* master = entry->master ? &*entry->master : nullptr;
+    return SlideLayoutInfo{**name, entry->layout->name, inherited_frames(*content, *entry->layout, master)};
 }
 
 }  // namespace velmora::core
