@@ -53,6 +53,7 @@ HARNESSES = {
     "fuzz_lzcomp": (["font"], None, 65_536),
     "fuzz_markdown_import": (["markdown"], None, 65_536),
     "fuzz_edit": (["package", "document", "sample"], "fuzz_package.dict", 200_000),
+    "fuzz_conformance": (["slide", "chart"], "conformance.dict", 65_536),
 }
 
 

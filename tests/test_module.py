@@ -68,7 +68,7 @@ def test_registration_order():
         "EmbeddedObject", "Chart", "ChartSeries", "Diagram",
         "Finding", "Rule", "CheckReport", "check", "check_report", "rules", "compound_streams",
         "Table", "Row", "Cell", "Paragraph", "Run", "ExtractReport", "DocumentDefects", "Presentation", "SlideId",
-        "MasterId", "CommentAuthor",
+        "MasterId", "CommentAuthor", "SlideLayout",
         "Package", "Part", "Relationship", "ContentTypes", "PackageDefects",
         "write",
     ]
