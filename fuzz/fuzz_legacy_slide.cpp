@@ -1,6 +1,8 @@
-// Opens arbitrary bytes as a legacy deck and reads every slide, notes page
-// and picture, checking that a slide holds no more shapes than its records
-// can make (an empty group container of 8 bytes is the smallest shape).
+// Opens arbitrary bytes as a legacy deck and reads every slide, notes page,
+// comment and picture, checking that a slide holds no more shapes than its
+// records can make (an empty group container of 8 bytes is the smallest
+// shape) and no more comments (a comment container of 16 bytes, holding one
+// empty record, is the smallest comment).
 #include <cstdint>
 
 #include "core/ppt/compound.hpp"
@@ -25,6 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             if (shapes > stream_size / 8) __builtin_trap();
         }
         (void)deck->notes(index);
+        if (const auto comments = deck->comments(index); comments && comments->size() > stream_size / 16)
+            __builtin_trap();
     }
     for (std::uint32_t reference = 1; reference <= deck->picture_store().size(); ++reference)
         (void)deck->picture(reference);

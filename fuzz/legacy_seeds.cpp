@@ -1,7 +1,7 @@
 // Writes seed decks for the legacy harnesses (fuzz_compound, fuzz_legacy_deck,
 // fuzz_legacy_slide, fuzz_document), built record by record with the native
-// tests' builders, so that fuzzing reaches the slide, notes and master code
-// without a corpus of real decks:
+// tests' builders, so that fuzzing reaches the slide, notes, comments and
+// master code without a corpus of real decks:
 //
 //   legacy_seeds seeds-dir/
 #include <cstdio>
@@ -19,7 +19,8 @@ using namespace velmora::testing::ppt;
 namespace {
 
 // A slide's drawing: a title placeholder, a text box and a group holding a
-// text box, a shape whose text is the slide's outline text, and a field.
+// text box, a shape whose text is the slide's outline text, and a field;
+// then its footer settings and a comment.
 void slide_shapes(RecordStream& s) {
     slide_atom(s, first_master_id);
     drawing(s, [](RecordStream& d) {
@@ -35,6 +36,7 @@ void slide_shapes(RecordStream& s) {
         });
     });
     headers_footers(s, hf::for_slides, hf::footer | hf::slide_number, {{hf::footer_text, "Footer"}});
+    comments(s, {{"Ann", "A comment", "AN", CommentTime{2007, 10, 2, 23, 9, 14, 49, 723}}});
 }
 
 void notes_shapes(RecordStream& s) {

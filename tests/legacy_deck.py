@@ -1,11 +1,14 @@
 """Legacy binary decks built in the tests: one edit of a PowerPoint Document
 stream whose slides each draw a title and a body placeholder holding their
-own text, inside a compound file.
+own text, and may carry comments, inside a compound file.
 
     data = legacy_deck([("Title", "Body"), ("Second", None)])
+    note = LegacyComment("Ann", "AN", "Check", (2007, 10, 23, 9, 14, 49, 723))
+    data = legacy_deck([("Title", None)], comments={0: [note]})
 """
 
 import struct
+from typing import NamedTuple, Optional
 
 from compound import MINI_CUTOFF, compound_file
 
@@ -15,6 +18,8 @@ USER_EDIT_ATOM, CURRENT_USER_ATOM, PERSIST_DIRECTORY_ATOM = 0x0FF5, 0x0FF6, 0x17
 DRAWING, PLACEHOLDER_ATOM = 0x040C, 0x0BC3
 DG_CONTAINER, SPGR_CONTAINER, SP_CONTAINER, FSP, CLIENT_TEXTBOX, CLIENT_DATA = (
     0xF002, 0xF003, 0xF004, 0xF00A, 0xF00D, 0xF011)
+CSTRING, PROG_TAGS, PROG_BINARY_TAG, BINARY_TAG_DATA_BLOB = 0x0FBA, 0x1388, 0x138A, 0x138B
+COMMENT10, COMMENT10_ATOM = 0x2EE0, 0x2EE1
 PATRIARCH_FLAGS = 0x5  # group and patriarch
 # (text type, placeholder placement) of a title and of a body
 TITLE, BODY = (0, 0x0D), (1, 0x0E)
@@ -39,8 +44,8 @@ class Records:
         self.data += payload
         return at
 
-    def open(self, kind, instance=0):
-        at = self.header(kind, instance, 0xF, 0)
+    def open(self, kind, instance=0, version=0xF):
+        at = self.header(kind, instance, version, 0)
         self.open_at.append(at)
         return at
 
@@ -78,14 +83,45 @@ def drawing(stream, texts):
         stream.close()
 
 
-def legacy_deck(slides):
+class LegacyComment(NamedTuple):
+    author: str
+    initials: str
+    text: str
+    time: Optional[tuple]  # (year, month, day, hour, minute, second, millisecond)
+
+
+def comment_tags(stream, comments):
+    """The slide's programmable tags: the "___PPT10" binary tag whose data
+    holds a comment container per comment."""
+    stream.open(PROG_TAGS)
+    stream.open(PROG_BINARY_TAG)
+    stream.atom(CSTRING, "___PPT10".encode("utf-16-le"))
+    stream.open(BINARY_TAG_DATA_BLOB, version=0)
+    for comment in comments:
+        stream.open(COMMENT10)
+        for instance, text in enumerate((comment.author, comment.text, comment.initials)):
+            stream.atom(CSTRING, text.encode("utf-16-le"), instance=instance)
+        if comment.time:
+            year, month, day, hour, minute, second, millisecond = comment.time
+            # index, then the time (with the day of the week, unused here), then the anchor
+            stream.atom(COMMENT10_ATOM, struct.pack("<i8H2i", 1, year, month, 0, day, hour, minute, second,
+                                                    millisecond, 0, 0))
+        stream.close()
+    for _ in range(3):
+        stream.close()
+
+
+def legacy_deck(slides, comments=None):
     """The bytes of a .ppt whose slides have the given (title, body) outline
-    texts, either of them None for none."""
+    texts, either of them None for none, and by slide index the comments of
+    `comments`."""
     stream = Records()
     offsets = [0]  # persist id 1 is the document container, the slides follow
-    for texts in slides:
+    for index, texts in enumerate(slides):
         offsets.append(stream.open(SLIDE))
         drawing(stream, texts)
+        if comments and index in comments:
+            comment_tags(stream, comments[index])
         stream.close()
     offsets[0] = stream.open(DOCUMENT)
     # slide and notes sizes, zoom, notes and handout master refs, first slide number, size type, flags

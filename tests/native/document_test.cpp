@@ -409,8 +409,12 @@ TEST(Slide, LegacyOperations) {
             sp(g, 2, 0, [](RecordStream& c) { placeholder(c, 1, 0x0C); textbox(c, 4, "Said"); });
         });
     };
-    auto document = open_bytes(
-        testing::build_compound(deck_streams({{.slide = slide, .notes = notes}, {.slide = slide}}, picture_store)));
+    const Write commented = [&](RecordStream& s) {
+        slide(s);
+        comments(s, {{"Ann", "Check this", "AN", CommentTime{2007, 10, 2, 23, 9, 14, 49, 723}}});
+    };
+    auto document = open_bytes(testing::build_compound(
+        deck_streams({{.slide = commented, .notes = notes}, {.slide = slide}}, picture_store)));
     ASSERT_TRUE(document) << document.error().to_string();
     const auto first = document->slide(0);
     ASSERT_TRUE(first) << first.error().to_string();
@@ -419,7 +423,10 @@ TEST(Slide, LegacyOperations) {
     EXPECT_EQ(first->notes_text().value(), "Said");
     EXPECT_EQ(document->slide(1)->notes_part().value(), std::nullopt);
     EXPECT_EQ(first->rels().value()->source, "PowerPoint Document/slide1");
-    EXPECT_EQ(first->comments().value(), std::vector<Comment>());
+    EXPECT_EQ(first->comments().value(),
+              (std::vector<Comment>{{"Check this", "Ann", "AN", "2007-10-23T09:14:49.723", false}}));
+    EXPECT_EQ(document->slide(1)->comments().value(), std::vector<Comment>());
+    EXPECT_EQ(document->legacy()->comments(2).error(), Error::slide_not_found(2));
     const Error unsupported = Error::unsupported("a legacy binary presentation has no package parts");
     EXPECT_EQ(first->frame_part("rId1").error(), unsupported);
     EXPECT_EQ(first->chart("rId1").error(), unsupported);

@@ -1,12 +1,14 @@
 // Legacy decks built in the tests from their slides: OfficeArt shape
 // records (shape containers, property tables, placeholders, text boxes,
-// groups, drawings) and a deck of one edit holding slides and notes pages.
+// groups, drawings), programmable tags with comments, and a deck of one edit
+// holding slides and notes pages.
 //
 //   Bytes file = build_compound(deck_streams({{.slide = [](RecordStream& s) {
 //       drawing(s, [](RecordStream& g) { sp(g, 2, 0, [](RecordStream& c) { textbox(c, 4, "Hi"); }); });
 //   }}}));
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -35,6 +37,11 @@ constexpr std::uint16_t generic_date_meta_char_atom = 0x0FF8;
 constexpr std::uint16_t header_meta_char_atom = 0x0FF9;
 constexpr std::uint16_t footer_meta_char_atom = 0x0FFA;
 constexpr std::uint16_t rtf_date_time_meta_char_atom = 0x1015;
+constexpr std::uint16_t prog_tags = 0x1388;
+constexpr std::uint16_t prog_binary_tag = 0x138A;
+constexpr std::uint16_t binary_tag_data_blob = 0x138B;
+constexpr std::uint16_t comment10 = 0x2EE0;
+constexpr std::uint16_t comment10_atom = 0x2EE1;
 constexpr std::uint16_t dg_container = 0xF002;
 constexpr std::uint16_t spgr_container = 0xF003;
 constexpr std::uint16_t sp_container = 0xF004;
@@ -146,6 +153,56 @@ inline void headers_footers(RecordStream& s, std::uint16_t instance, std::uint16
     s.atom(art::headers_footers_atom, words({static_cast<std::uint32_t>(flags) << 16}));
     for (const auto& [text_instance, text] : texts) s.atom(art::cstring, utf16(text), text_instance);
     s.close();
+}
+
+// A slide's programmable tags holding one binary tag, `name`, whose data
+// `data` writes: RT_ProgTags, RT_ProgBinaryTag, the name as a CString, then
+// the RT_BinaryTagDataBlob.
+inline void binary_tag(RecordStream& s, std::string_view name, const Write& data) {
+    s.open(art::prog_tags);
+    s.open(art::prog_binary_tag);
+    s.atom(art::cstring, utf16(name));
+    s.open(art::binary_tag_data_blob, 0, 0);
+    if (data) data(s);
+    s.close();
+    s.close();
+    s.close();
+}
+
+// A comment's creation time: year, month, day of the week, day, hour,
+// minute, second and millisecond.
+using CommentTime = std::array<std::uint16_t, 8>;
+
+// One comment; the records of absent fields are left out.
+struct CommentSpec {
+    std::optional<std::string> author = {};
+    std::optional<std::string> text = {};
+    std::optional<std::string> initials = {};
+    std::optional<CommentTime> time = {};
+};
+
+// An RT_Comment10 container: the author, text and initials as CStrings of
+// instances 0, 1 and 2, then the RT_Comment10Atom (index, time, anchor).
+inline void comment10(RecordStream& s, const CommentSpec& comment) {
+    s.open(art::comment10);
+    if (comment.author) s.atom(art::cstring, utf16(*comment.author), 0);
+    if (comment.text) s.atom(art::cstring, utf16(*comment.text), 1);
+    if (comment.initials) s.atom(art::cstring, utf16(*comment.initials), 2);
+    if (comment.time) {
+        Bytes atom = words({1});
+        for (const std::uint16_t field : *comment.time) put16(atom, field);
+        put32(atom, 0);
+        put32(atom, 0);
+        s.atom(art::comment10_atom, atom);
+    }
+    s.close();
+}
+
+// The slide's comments, in the "___PPT10" tag where PowerPoint keeps them.
+inline void comments(RecordStream& s, const std::vector<CommentSpec>& list) {
+    binary_tag(s, "___PPT10", [&](RecordStream& data) {
+        for (const CommentSpec& comment : list) comment10(data, comment);
+    });
 }
 
 inline void outline_ref(RecordStream& s, std::int32_t index) {

@@ -123,6 +123,8 @@ struct Slide {
     // (shape id, parsed frame) in walk order; the first failure fails all.
     Result<std::vector<std::pair<std::uint32_t, ChartData>>> charts() const;
     Result<std::vector<std::pair<std::uint32_t, DiagramData>>> diagrams() const;
+    // The comments of the slide's comments part (either format), or of a
+    // legacy slide's comment records.
     Result<std::vector<Comment>> comments() const;
     // The layout the slide is on, with the frames its placeholders inherit;
     // absent when it names no layout (and on a legacy deck).

@@ -140,6 +140,7 @@ Result<std::vector<std::pair<std::uint32_t, DiagramData>>> Slide::diagrams() con
 }
 
 Result<std::vector<Comment>> Slide::comments() const {
+    if (const LegacyDeck* deck = document->legacy()) return deck->comments(index);
     auto name = related_part(RelKind::ModernComments);
     if (name && !*name) name = related_part(RelKind::Comments);
     if (!name) return fail(name.error());

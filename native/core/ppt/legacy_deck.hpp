@@ -1,7 +1,8 @@
 // A legacy (PowerPoint 97 to 2003) deck's skeleton: the persist directory of
 // its newest edit, the document's sizes, the slide list with outline texts,
 // the notes of each slide, the picture store, the headers-and-footers
-// settings and the document properties. Slides are read on demand.
+// settings and the document properties. Slides, their notes and their
+// comments are read on demand.
 #pragma once
 
 #include <cstdint>
@@ -20,6 +21,7 @@
 #include "core/ppt/legacy_headers_footers.hpp"
 #include "core/ppt/legacy_properties.hpp"
 #include "core/ppt/legacy_records.hpp"
+#include "core/pptx/comments.hpp"
 
 namespace velmora::core {
 
@@ -55,6 +57,9 @@ public:
     // The notes paragraphs of the slide at `index`; nothing when it has no
     // usable notes page. Fails only for a bad index.
     Result<std::optional<std::vector<Paragraph>>> notes(std::size_t index) const;
+    // The comments of the slide at `index`, in stream order; fails as
+    // `slide` does.
+    Result<std::vector<Comment>> comments(std::size_t index) const;
     // The picture of a 1-based picture-store reference; nothing when there is none.
     std::optional<LegacyPicture> picture(std::uint32_t reference) const;
     // The content type a picture-store reference's BLIP record stands for,
@@ -93,6 +98,8 @@ private:
     struct StoredBlip;
     std::optional<StoredBlip> stored_blip(std::uint32_t reference) const;
 
+    // The container record of the slide at `index`: an RT_Slide of version 0xF.
+    Result<Rec> slide_container(std::size_t index) const;
     // Reads the document container's children; returns the notes persist ids.
     std::vector<std::uint32_t> read_document(const Rec& container);
     // Maps slide ids to the notes pages (persist ids) whose NotesAtom names them.

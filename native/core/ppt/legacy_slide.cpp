@@ -1,8 +1,9 @@
 // A slide or notes page read anew from the document stream: the slide
 // container's hidden flag, drawing and name, or the notes page's body text,
-// with their fields filled in for the page.
+// with their fields filled in for the page; or the slide's comments.
 #include <algorithm>
 
+#include "core/ppt/legacy_comments.hpp"
 #include "core/ppt/legacy_deck.hpp"
 #include "core/ppt/legacy_fields.hpp"
 #include "core/ppt/legacy_shapes.hpp"
@@ -70,15 +71,21 @@ std::uint16_t LegacyDeck::footers_of_master(std::optional<std::uint32_t> master_
     return found == master_footers_.end() ? every_footer : found->second;
 }
 
-Result<SlideContent> LegacyDeck::slide(std::size_t index) const {
+Result<Rec> LegacyDeck::slide_container(std::size_t index) const {
     if (index >= slides_.size()) return fail(Error::slide_not_found(index));
-    const SlideEntry& entry = slides_[index];
-    const auto found = persist_.find(entry.persist_id);
+    const auto found = persist_.find(slides_[index].persist_id);
     if (found == persist_.end()) return fail(Error::message("ppt: slide persist id not in the directory"));
-    const ByteView stream = document_;
-    const auto container = record_at(stream, found->second);
+    const auto container = record_at(document_, found->second);
     if (!container || container->type != rt_slide || container->version != container_version)
         return fail(Error::message("ppt: slide container missing"));
+    return *container;
+}
+
+Result<SlideContent> LegacyDeck::slide(std::size_t index) const {
+    const auto container = slide_container(index);
+    if (!container) return fail(container.error());
+    const SlideEntry& entry = slides_[index];
+    const ByteView stream = document_;
 
     SlideContent slide;
     bool hidden = false;
@@ -104,6 +111,12 @@ Result<SlideContent> LegacyDeck::slide(std::size_t index) const {
     fill_fields(slide.shapes, fields);
     if (settings) add_footer_placeholders(slide.shapes, *settings, fields, footers_of_master(master_id));
     return slide;
+}
+
+Result<std::vector<Comment>> LegacyDeck::comments(std::size_t index) const {
+    const auto container = slide_container(index);
+    if (!container) return fail(container.error());
+    return read_legacy_comments(document_, *container);
 }
 
 Result<std::optional<std::vector<Paragraph>>> LegacyDeck::notes(std::size_t index) const {

@@ -37,7 +37,12 @@ inline constexpr std::uint16_t rt_generic_date_meta_char_atom = 0x0FF8;
 inline constexpr std::uint16_t rt_header_meta_char_atom = 0x0FF9;
 inline constexpr std::uint16_t rt_footer_meta_char_atom = 0x0FFA;
 inline constexpr std::uint16_t rt_rtf_date_time_meta_char_atom = 0x1015;
+inline constexpr std::uint16_t rt_prog_tags = 0x1388;
+inline constexpr std::uint16_t rt_prog_binary_tag = 0x138A;
+inline constexpr std::uint16_t rt_binary_tag_data_blob = 0x138B;
 inline constexpr std::uint16_t rt_persist_directory_atom = 0x1772;
+inline constexpr std::uint16_t rt_comment10 = 0x2EE0;
+inline constexpr std::uint16_t rt_comment10_atom = 0x2EE1;
 inline constexpr std::uint16_t rt_crypt_session_10_container = 0x2F14;
 
 // [MS-ODRAW]
