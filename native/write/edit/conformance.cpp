@@ -218,7 +218,8 @@ std::optional<std::string> as_strict(std::string_view value, Unit unit) {
     if (!number) return std::nullopt;
     if (unit == Unit::whole) return std::to_string(*number) + "%";
     const unsigned long long magnitude = *number < 0 ? 0ULL - static_cast<unsigned long long>(*number) : *number;
-    std::string out = (*number < 0 ? "-" : "") + std::to_string(magnitude / 1000);
+    std::string out(*number < 0 ? "-" : "");
+    out += std::to_string(magnitude / 1000);
     if (const unsigned long long fraction = magnitude % 1000) {
         std::string digits = std::to_string(fraction);
         digits.insert(0, 3 - digits.size(), '0');
