@@ -160,6 +160,12 @@ def test_nothing_to_import_gives_an_empty_deck(markdown):
         ("## A\n----\n\n_ _ _", [("A", TITLE_ONLY, None, []), (None, BLANK, None, []), (None, BLANK, None, [])]),
         # Two dashes are text; dashes under a paragraph make it a heading.
         ("## A\n--", [("A", CONTENT, None, [P("--")])]),
+        # Block-level HTML tags end a word: each block its own paragraph.
+        ("## H\n<p>one</p><p>two</p>", [("H", CONTENT, None, [P("one"), P("two")])]),
+        ("## H\n<ul><li>a</li><li>b</li></ul>", [("H", CONTENT, None, [P("a"), P("b")])]),
+        ("## H\n<details><summary>Sum</summary>Body</details>", [("H", CONTENT, None, [P("Sum"), P("Body")])]),
+        ("## H\n<table><tr><td>x</td><td>y</td></tr></table>", [("H", CONTENT, None, [P("x"), P("y")])]),
+        ("## H\n<div>in <b>one</b> block</div>", [("H", CONTENT, None, [P("in one block")])]),
         ("## A\ntext\n---\nmore", [("A", TITLE_ONLY, None, []), ("text", CONTENT, None, [P("more")])]),
         # An empty list item adds nothing.
         ("## A\n-", [("A", TITLE_ONLY, None, [])]),
@@ -205,6 +211,10 @@ def test_slides(markdown, slides):
         ("a<br>b", P("a\vb")),
         ("&copy; &#8212; &amp;", P("\u00a9 \u2014 &")),
         ("`a * b` and 2 * 3", P("a * b and 2 * 3")),
+        # Spaces and tabs that end a line go, as CommonMark trims them; inside code they stay.
+        ("plain\t", P("plain")),
+        ("wrapped \t\nline", P("wrapped line")),
+        ("`code\t` after\t", P("code\t after")),
     ],
 )
 def test_body_lines(line, paragraph):
@@ -284,8 +294,12 @@ def test_inline_markers(text, plain):
         # Notes are plain text: Markdown syntax goes, its text stays.
         ("## S\nNotes: **kept** `as` _is_", [([], "kept as is")]),
         ("## S\n- bullet\n\nNotes: n", [([B("bullet")], "n")]),
-        # Without an empty line the line continues the item's paragraph.
-        ("## S\n- bullet\nNotes: n", [([B("bullet Notes: n")], None)]),
+        # A line that starts with Notes: starts the notes wherever it stands, even run on from an item or a
+        # paragraph; the lines after it are notes too.
+        ("## S\n- bullet\nNotes: n", [([B("bullet")], "n")]),
+        ("## S\n- a\n- bullet\nNotes: n\nm", [([B("a"), B("bullet")], "n\nm")]),
+        ("## S\nIntro\nNotes: n", [([P("Intro")], "n")]),
+        ("## S\nIntro Notes: not at a line start", [([P("Intro Notes: not at a line start")], None)]),
         ("## S\nnotes: lower case", [([P("notes: lower case")], None)]),
         # Lines right after notes belong to them, list items with their markers.
         ("## S\nNotes: say this\n- and this\n\n- a bullet", [([B("a bullet")], "say this\n- and this")]),
@@ -536,8 +550,9 @@ def test_local_pictures_are_embedded_from_base(picture_folder, monkeypatch, base
         ("![gone](fake.png)", 'picture "fake.png" left out (not a PNG, JPEG, GIF, BMP or TIFF picture); its alt '
                               "text is used instead"),
         ("![gone](img%20dir)", 'picture "img dir" left out (not a regular file); its alt text is used instead'),
-        # Nothing is fetched from a network, and a table cell holds text only: no warning.
-        ("![gone](https://example.com/dot.png)", None),
+        # Nothing is fetched from a network: the alt text links to the picture. A table cell holds text only.
+        ("![gone](https://example.com/dot.png)",
+         'picture "https://example.com/dot.png" is not on this machine and left out; its alt text links to it'),
         ("| ![gone](img%20dir/dot.png) |\n|---|", None),
     ],
 )
@@ -549,6 +564,10 @@ def test_pictures_left_out_leave_their_alt_text(picture_folder, image, warning):
         [(UserWarning, warning, __file__)] if warning else [])
     assert pictures(data) == []
     assert velmora.Document(data=data)[0].text() == "S\ngone"
+    slide = velmora.Document(data=data)[0]
+    links = [slide.hyperlink(run.hyperlink) for shape in slide.shapes() for paragraph in shape.paragraphs or []
+             for run in paragraph.runs if run.hyperlink]
+    assert links == (["https://example.com/dot.png"] if "https" in image else [])
 
 
 @pytest.fixture

@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "core/base/utf8.hpp"
+#include "core/opc/opc.hpp"
 #include "write/markdown/chart.hpp"
 #include "write/markdown/deck.hpp"
 #include "write/markdown/inline.hpp"
@@ -22,6 +23,8 @@ namespace {
 
 constexpr std::uint8_t max_level = 8;
 constexpr std::string_view notes_marker = "Notes:";
+// The most of a remote picture's URL a warning shows.
+constexpr std::size_t longest_shown_url = 200;
 constexpr std::string_view replacement_character = "\xEF\xBF\xBD";
 
 std::string_view trim(std::string_view text) { return core::trim_white_space(text); }
@@ -259,9 +262,11 @@ private:
     // A tight list item's text, which md4c gives outside any paragraph.
     void finish_item_text() {
         if (leaf_ != Leaf::none || (text_.empty() && pending_pictures_.empty())) return;
+        const std::optional<std::string> notes = notes_lines();
         add_text_block();
         text_.clear();
         first_text_.reset();
+        if (notes) add_notes(*notes);
     }
 
     void add_pictures() {
@@ -288,8 +293,20 @@ private:
         if (item) lists_.back().bullet_due = false;
     }
 
+    // A line that starts with the notes marker starts the notes wherever it
+    // stands, even where the lines above it run on into it (a list item's
+    // lazy continuation): the text from that line on, without the marker.
+    std::optional<std::string> notes_lines() {
+        const std::string& plain = text_.plain();
+        for (std::size_t at = plain.find(notes_marker, 1); at != std::string::npos; at = plain.find(notes_marker, at + 1)) {
+            if (plain[at - 1] == '\n') return text_.cut(at - 1).substr(1 + notes_marker.size());
+        }
+        return std::nullopt;
+    }
+
     void finish_paragraph() {
         leaf_ = Leaf::none;
+        const std::optional<std::string> notes = notes_lines();
         const std::string_view plain = trim(text_.plain());
         if (continues_notes()) {
             add_continued_notes();
@@ -305,6 +322,7 @@ private:
         }
         text_.clear();
         first_text_.reset();
+        if (notes) add_notes(*notes);
     }
 
     void add_text_block() {
@@ -431,10 +449,23 @@ private:
 
     // A local picture is embedded below its block; a remote one, one in a
     // table cell (which holds text only) or one that cannot be read leaves
-    // its alt text in the text.
+    // its alt text in the text, a remote one's linked to it.
     void finish_image() {
         const std::string alt(trim(alt_));
-        if (!image_source_.empty() && !has_scheme(image_source_) && leaf_ != Leaf::cell) {
+        if (has_scheme(image_source_)) {
+            // An inline data URL would make a link, and a message, of the picture's bytes.
+            const bool data = core::opc::ascii_lowercase(std::string_view(image_source_).substr(0, 5)) == "data:";
+            std::string warning = "picture \"";
+            warning += data ? std::string("data:...") : image_source_.substr(0, longest_shown_url);
+            warning += "\" is not on this machine and left out; its alt text ";
+            warning += data ? "is used instead" : "links to it";
+            warnings_.push_back(std::move(warning));
+            SpanState linked = spans_;
+            if (linked.links.empty() && !data) linked.links.push_back(link_target(image_source_));
+            text_.append(alt.empty() && !data ? image_source_ : alt, linked);
+            return;
+        }
+        if (!image_source_.empty() && leaf_ != Leaf::cell) {
             const std::string path = local_path(image_source_);
             auto bytes = read_local_image(base_, path, confined_);
             if (bytes) {

@@ -28,14 +28,19 @@ struct SpanState {
 class InlineText {
 public:
     void append(std::string_view text, const SpanState& spans);
-    // CommonMark joins soft-wrapped lines with a space; the plain text keeps
-    // the line feed, for notes, which keep their lines.
+    // CommonMark joins soft-wrapped lines with a space, dropping the spaces
+    // and tabs that ended the line; the plain text keeps the line feed, for
+    // notes, which keep their lines.
     void soft_break(const SpanState& spans);
 
     bool empty() const { return plain_.empty(); }
     const std::string& plain() const { return plain_; }
     // The runs' text one after another.
     std::string joined() const;
+    // Removes the text from `offset` of the plain text on, and gives it as
+    // plain text.
+    std::string cut(std::size_t offset);
+    // The runs, without the spaces and tabs that end the block.
     std::vector<Run> take_runs();
     void clear();
 

@@ -89,6 +89,24 @@ std::optional<std::string_view> hidden_element(std::string_view html) {
     return std::nullopt;
 }
 
+// Whether the tag `tag` ("<p class=x>", "</li>", "<br/>") opens or closes
+// an element that HTML lays out as a block of its own, or breaks a line:
+// its text is not run together with what stands beside it.
+bool block_tag(std::string_view tag) {
+    static constexpr std::string_view blocks[] = {
+        "address", "article", "aside", "blockquote", "br", "caption", "dd", "details", "dialog", "div", "dl",
+        "dt", "fieldset", "figcaption", "figure", "footer", "form", "h1", "h2", "h3", "h4", "h5", "h6",
+        "header", "hr", "li", "main", "nav", "ol", "p", "pre", "section", "summary", "table", "tbody", "td",
+        "tfoot", "th", "thead", "tr", "ul"};
+    std::size_t start = tag.starts_with("</") ? 2 : 1;
+    std::size_t end = start;
+    while (end < tag.size() && (ascii_letter(tag[end]) || (tag[end] >= '0' && tag[end] <= '9'))) ++end;
+    const std::string_view name = tag.substr(start, end - start);
+    return std::ranges::any_of(blocks, [&](std::string_view block) {
+        return block.size() == name.size() && ascii_lower_equal(name, block);
+    });
+}
+
 // Where `lower` (ASCII lower case) occurs in `text` from `from` on, in any
 // case; npos when it does not.
 std::size_t find_ascii_lower(std::string_view text, std::string_view lower, std::size_t from) {
@@ -156,6 +174,7 @@ std::string html_text(std::string_view html) {
                 out += html.substr(i);
                 break;
             }
+            if (block_tag(html.substr(i, end + 1 - i))) out += '\n';
             i = end + 1;
         } else if (html[i] == '&') {
             const std::size_t end = html.find_first_of(";& \t\r\n<", i + 1);

@@ -25,7 +25,8 @@ std::vector<std::string_view> lines_of(std::string_view text);
 void append_entity(std::string& out, std::string_view reference);
 
 // The text of raw HTML: tags, comments and script and style elements
-// removed, references decoded.
+// removed, references decoded; a block-level tag or a line break tag ends
+// a line.
 std::string html_text(std::string_view html);
 
 // Whether an inline HTML fragment is a line break tag (<br>, <br/>, <br />).

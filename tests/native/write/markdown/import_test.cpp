@@ -123,10 +123,11 @@ TEST(MarkdownImport, InlineRuns) {
         // Soft breaks join lines with a space; hard breaks are line feeds.
         {"one\ntwo  \nthree\\\nfour", {"# (none)", "L0 one two\nthree\nfour"}},
         // HTML tags are dropped, their text kept; <br> breaks the line.
-        {"a <span class=\"x\">b</span><br>c <!-- gone -->", {"# (none)", "L0 a b\nc "}},
+        {"a <span class=\"x\">b</span><br>c <!-- gone -->", {"# (none)", "L0 a b\nc"}},
         {"&amp; &copy; &#8212; &#x41; &unknownname; &#0;", {"# (none)", "L0 & \xC2\xA9 \xE2\x80\x94 A &unknownname; \xEF\xBF\xBD"}},
         // What a slide cannot hold is replaced, never dropped.
-        {"&#1; a\xEF\xBF\xBE" "b ![&#1;](https://x)", {"# (none)", "L0 \xEF\xBF\xBD a\xEF\xBF\xBD" "b \xEF\xBF\xBD"}},
+        {"&#1; a\xEF\xBF\xBE" "b ![&#1;](https://x)",
+         {"# (none)", "L0 \xEF\xBF\xBD a\xEF\xBF\xBD" "b <a https://x>\xEF\xBF\xBD</a>"}},
         {"\xEF\xBB\xBF# After a byte order mark", {"# After a byte order mark [title]"}},
         // Unbalanced markers stay as text.
         {"**not closed and *half", {"# (none)", "L0 **not closed and *half"}},
