@@ -197,10 +197,13 @@ TEST_F(MarkdownPictures, LocalPicturesAreEmbeddedAndOthersLeaveTheirAltText) {
         "![A dot](img%20dir/dot.png)\n\n![remote](https://example.com/x.png) ![gone](missing.png) "
         "![fake](fake.png) ![folder](img%20dir)\n\n| ![in cell](img%20dir/dot.png) |\n|---|\n",
         folder_.string());
-    EXPECT_EQ(outline(imported.deck), (Lines{"# (none)", "[picture A dot]", "L0 remote gone fake folder",
-                                             "[table l |in cell|]"}));
+    EXPECT_EQ(outline(imported.deck),
+              (Lines{"# (none)", "[picture A dot]", "L0 <a https://example.com/x.png>remote</a> gone fake folder",
+                     "[table l |in cell|]"}));
     EXPECT_EQ(imported.warnings,
-              (Lines{"picture \"missing.png\" left out (no such file); its alt text is used instead",
+              (Lines{"picture \"https://example.com/x.png\" is not on this machine and left out; its alt text links "
+                     "to it",
+                     "picture \"missing.png\" left out (no such file); its alt text is used instead",
                      "picture \"fake.png\" left out (not a PNG, JPEG, GIF, BMP or TIFF picture); its alt text is "
                      "used instead",
                      "picture \"img dir\" left out (not a regular file); its alt text is used instead"}));
