@@ -39,7 +39,8 @@ KINDS = {
 
 
 def series_for(kind):
-    return SERIES[:1] if kind in ("pie", "doughnut") else SERIES
+    """A pie has one series; a doughnut shows each series as a ring."""
+    return SERIES[:1] if kind == "pie" else SERIES
 
 
 def deck_with(kind, **options):
@@ -79,6 +80,18 @@ def test_every_kind_reads_back(kind):
         assert [None if value == "" else float(value) for value in series.values] == values
         if kind != "scatter":
             assert series.categories == CATEGORIES
+
+
+@pytest.mark.parametrize("kind, number_format", [
+    ("column_stacked_percent", None), ("bar_stacked_percent", "0.0"), ("area_stacked_percent", None)])
+def test_a_100_percent_stacked_value_axis_shows_percents(kind, number_format):
+    axis = chart_of(deck_with(kind, number_format=number_format)).value_axis.tick_labels
+    assert (axis.number_format, axis.number_format_is_linked) == ("0%", False)
+
+
+def test_other_value_axes_show_the_values_format():
+    axis = chart_of(deck_with("column_stacked", number_format="0.0")).value_axis.tick_labels
+    assert (axis.number_format, axis.number_format_is_linked) == ("0.0", True)
 
 
 @pytest.mark.parametrize("kind", ["column", "scatter", "pie"])

@@ -133,15 +133,16 @@ std::string faint_line(std::string_view alpha) {
 
 std::string axis_ids() { return val("axId", "500000001") + val("axId", "500000002"); }
 
+// An axis shows numbers in `format`, or, when `linked`, in its values' own.
 std::string axis_xml(std::string_view element, std::string_view id, std::string_view crossing,
-                     std::string_view position, bool gridlines, std::string_view format) {
+                     std::string_view position, bool gridlines, std::string_view format, bool linked = true) {
     std::string out = "<c:" + std::string(element) + ">" + val("axId", id) +
                       "<c:scaling><c:orientation val=\"minMax\"/></c:scaling>" + val("delete", "0") +
                       val("axPos", position);
     if (gridlines) out += "<c:majorGridlines>" + faint_line("20000") + "</c:majorGridlines>";
-    out += "<c:numFmt formatCode=\"" + xml::attr(format) + "\" sourceLinked=\"1\"/>" + val("majorTickMark", "out") +
-           val("minorTickMark", "none") + val("tickLblPos", "nextTo") + faint_line("45000") + val("crossAx", crossing) +
-           val("crosses", "autoZero");
+    out += "<c:numFmt formatCode=\"" + xml::attr(format) + "\" sourceLinked=\"" + (linked ? "1" : "0") + "\"/>" +
+           val("majorTickMark", "out") + val("minorTickMark", "none") + val("tickLblPos", "nextTo") +
+           faint_line("45000") + val("crossAx", crossing) + val("crosses", "autoZero");
     if (element == "catAx") {
         out += val("auto", "1") + val("lblAlgn", "ctr") + val("lblOffset", "100") + val("noMultiLvlLbl", "0");
     } else {
@@ -158,8 +159,11 @@ std::string axes_xml(const Chart& chart) {
                axis_xml("valAx", "500000002", "500000001", "l", true, format);
     }
     const bool across = plot.direction == "bar";
+    // A 100% stacked chart's value axis runs over shares of each category's
+    // total, from 0 to 1, whatever the values' own format: it reads as percents.
+    const bool shares = plot.grouping == "percentStacked";
     return axis_xml("catAx", "500000001", "500000002", across ? "l" : "b", false, "General") +
-           axis_xml("valAx", "500000002", "500000001", across ? "b" : "l", true, format);
+           axis_xml("valAx", "500000002", "500000001", across ? "b" : "l", true, shares ? "0%" : format, !shares);
 }
 
 std::string plot_xml(const Chart& chart, bool inverted) {

@@ -38,9 +38,9 @@ std::optional<std::string> refusal(const Chart& chart) {
     if (chart.series.empty()) return "a chart needs at least one series";
     if (chart.series.size() > most_series)
         return "a chart holds at most 255 series, not " + std::to_string(chart.series.size());
-    if (is_pie(chart.kind) && chart.series.size() > 1)
-        return "a " + std::string(chart_kind_name(chart.kind)) + " chart has one series, not " +
-               std::to_string(chart.series.size());
+    // A doughnut shows each series as a ring of its own; a pie has room for one.
+    if (chart.kind == ChartKind::pie && chart.series.size() > 1)
+        return "a pie chart has one series, not " + std::to_string(chart.series.size());
     const std::size_t count = point_count(chart);
     if (count > most_points) return "a chart holds at most 1048575 points a series, not " + std::to_string(count);
     for (double x : chart.x_values) {

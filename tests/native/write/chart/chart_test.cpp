@@ -48,7 +48,7 @@ TEST(WriteChart, Refusals) {
         {chart_of(ChartKind::scatter, 2, {{"A", {1.0}}}), "series 1 has 1 values for 2 x values"},
         {chart_of(ChartKind::line, 1, {{"A", {nan}}}), "series 1 has a value that is not a finite number"},
         {chart_of(ChartKind::pie, 1, {{"A", {1.0}}, {"B", {2.0}}}), "a pie chart has one series, not 2"},
-        {chart_of(ChartKind::doughnut, 1, {{"A", {1.0}}, {"B", {2.0}}}), "a doughnut chart has one series, not 2"},
+        {chart_of(ChartKind::doughnut, 1, {{"A", {1.0}}, {"B", {2.0}}}), std::nullopt},  // rings
     };
     for (const Case& c : cases) EXPECT_EQ(charts::refusal(c.chart), c.refusal);
     Chart wide = chart_of(ChartKind::column, 1, std::vector<ChartSeries>(256, ChartSeries{"s", {1.0}}));
@@ -62,7 +62,8 @@ TEST(WriteChart, PartHoldsItsPlotAxesCachesAndWorkbook) {
                               "<c:f>Sheet1!$B$1</c:f>", "<c:v>N&lt;1&gt;</c:v>", "<c:f>Sheet1!$A$2:$A$3</c:f>",
                               "<c:ptCount val=\"2\"/><c:pt idx=\"0\"><c:v>1.5</c:v></c:pt></c:numCache>",
                               "<c:autoTitleDeleted val=\"1\"/>", "<c:catAx>", "<c:valAx>", "<c:axPos val=\"l\"/>",
-                              "<a:schemeClr val=\"accent1\"/>", "<c:externalData r:id=\"rId1\">"})
+                              "<a:schemeClr val=\"accent1\"/>", "<c:externalData r:id=\"rId1\">",
+                              "<c:numFmt formatCode=\"0%\" sourceLinked=\"0\"/>"})
         EXPECT_NE(xml.find(piece), std::string::npos) << piece;
     chart.kind = ChartKind::pie;
     const std::string pie = charts::chart_xml(chart, false, "rId1");
