@@ -651,3 +651,30 @@ def test_libreoffice_renders_slides_added_to_a_template(name, layouts, tmp_path)
     assert pages == len(deck)
     # Some layouts set their titles in capitals.
     assert [line for line in texts if line.casefold() not in text.casefold()] == []
+
+
+# --- What saving writes ---------------------------------------------------------------------------
+
+def long_slide():
+    slide = write.Slide("Long")
+    for number in range(40):
+        slide.bullet(f"Point {number} has words enough to fill most of a line of the body")
+    return slide
+
+
+@pytest.mark.parametrize("source", [None, *BUILT_DECKS], ids=["new", *BUILT_DECKS])
+def test_written_slide_counts_say_how_many_slides_saving_writes(source):
+    """A slide whose content continues is one slide to indexes and len(), and several when saved."""
+    deck = write.Presentation() if source is None else write.Presentation.open(data=source_bytes(source))
+    carried = len(deck)
+    deck.add(write.Slide("Short").bullet("One point")).add(long_slide()).add(write.Slide("After"))
+    if carried:
+        deck.duplicate(0)
+    counts = deck.written_slide_counts()
+    assert len(counts) == len(deck) == carried + 3 + (1 if carried else 0)
+    assert counts[0] == 1 and max(counts) > 1 and counts.count(1) == len(counts) - 1
+    written = deck.to_bytes()
+    assert sum(counts) == velmora.Document(data=written).slide_count
+    titles = reader_titles(written)
+    first_long = sum(counts[:counts.index(max(counts))])
+    assert titles[first_long] == "Long" and titles[first_long + max(counts)] == "After"

@@ -75,6 +75,11 @@ class Presentation:
         """Writes the deck to `path`."""
     def to_bytes(self) -> bytes:
         """The `.pptx` bytes."""
+    def written_slide_counts(self) -> list[int]:
+        """How many slides saving writes for each slide, in order: more than one
+        where a slide's content does not fit and continues on further slides.
+        `len()` and indexes count each slide once; the sum is the saved deck's
+        slide count. Costs about as much as saving."""
     @property
     def slide_count(self) -> int: ...
     def __len__(self) -> int: ...

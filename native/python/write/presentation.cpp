@@ -96,6 +96,16 @@ PyObject* presentation_to_bytes(PyObject* self, PyObject*) {
     });
 }
 
+PyObject* presentation_written_slide_counts(PyObject* self, PyObject*) {
+    return guarded([&]() -> PyObject* {
+        const auto deck = PresentationClass::copy_of(self);
+        if (!deck) return nullptr;
+        const auto counts = without_gil([&] { return deck->written_slide_counts(); });
+        if (!counts) return raise(counts.error().to_string());
+        return to_py(std::vector<std::uint64_t>(counts->begin(), counts->end()));
+    });
+}
+
 PyMethodDef presentation_methods[] = {
     {"add", keywords_method(presentation_add), METH_VARARGS | METH_KEYWORDS, "add($self, slide)\n--\n\nAppends a slide."},
     {"open", keywords_method(presentation_open), METH_CLASS | METH_VARARGS | METH_KEYWORDS,
@@ -119,13 +129,17 @@ PyMethodDef presentation_methods[] = {
     {"save", keywords_method(presentation_save), METH_VARARGS | METH_KEYWORDS,
      "save($self, path)\n--\n\nWrites the deck to `path`."},
     {"to_bytes", presentation_to_bytes, METH_NOARGS, "to_bytes($self)\n--\n\nThe `.pptx` bytes."},
+    {"written_slide_counts", presentation_written_slide_counts, METH_NOARGS,
+     "written_slide_counts($self)\n--\n\nHow many slides saving writes for each slide, in order: more than one\n"
+     "where a slide's content does not fit and continues on further slides.\n`len()` and indexes count each slide "
+     "once; the sum is the saved deck's\nslide count. Costs about as much as saving."},
     {},
 };
 
 std::size_t slide_count(const Presentation& deck) { return deck.slides.size(); }
 
 const Attribute<Presentation> presentation_attributes[] = {
-    {"slide_count", "The number of slides added.",
+    {"slide_count", "The number of slides, each counted once; see written_slide_counts().",
      [](const Presentation& deck) { return to_py(std::uint64_t{slide_count(deck)}); }},
 };
 

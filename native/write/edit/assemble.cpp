@@ -312,16 +312,41 @@ Result<std::shared_ptr<const Deck>> own_package(const Presentation& deck) {
     return Deck::open(std::make_shared<core::MemorySource>(std::move(*bytes)));
 }
 
+// The deck whose layouts new slides go on: the opened one, or the
+// writer's own package.
+Result<std::shared_ptr<const Deck>> base_of(const Presentation& deck) {
+    if (deck.opened) return deck.opened;
+    return own_package(deck);
+}
+
 }  // namespace
 
 Result<std::vector<PartOut>> assemble(const Presentation& deck, Flavor flavor) {
-    std::shared_ptr<const Deck> base = deck.opened;
-    if (!base) {
-        auto own = own_package(deck);
-        if (!own) return std::unexpected(own.error());
-        base = std::move(*own);
+    auto base = base_of(deck);
+    if (!base) return std::unexpected(base.error());
+    return assembly::Assembler(deck, **base, flavor).run();
+}
+
+Result<std::vector<std::size_t>> written_counts(const Presentation& deck) {
+    auto base = base_of(deck);
+    if (!base) return std::unexpected(base.error());
+    std::vector<std::size_t> counts;
+    counts.reserve(deck.slides.size());
+    for (const Slide& slide : deck.slides) {
+        if (slide.carried) {
+            counts.push_back(1);
+            continue;
+        }
+        // Built as saving builds it, on the layout saving chooses.
+        auto layout = layout_for(**base, slide, deck.theme);
+        if (!layout) return std::unexpected(layout.error());
+        auto built = build_slide(**base, slide, deck.theme, deck.metadata, **layout);
+        if (!built) return std::unexpected(built.error());
+        std::size_t count = 0;
+        while ((*built)->find("/ppt/slides/slide" + std::to_string(count + 1) + ".xml")) ++count;
+        counts.push_back(count);
     }
-    return assembly::Assembler(deck, *base, flavor).run();
+    return counts;
 }
 
 }  // namespace velmora::write::edit

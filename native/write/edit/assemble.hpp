@@ -6,6 +6,7 @@
 // match.
 #pragma once
 
+#include <cstddef>
 #include <vector>
 
 #include "write/error.hpp"
@@ -15,5 +16,10 @@
 namespace velmora::write::edit {
 
 Result<std::vector<PartOut>> assemble(const Presentation& deck, Flavor flavor);
+
+// How many slides saving writes for each of an edited deck's slides, in
+// order: one for a slide carried over, and for a new slide those its
+// content fills on the deck's layout (more than one when it continues).
+Result<std::vector<std::size_t>> written_counts(const Presentation& deck);
 
 }  // namespace velmora::write::edit

@@ -234,6 +234,9 @@ struct Presentation {
 
     // The package bytes.
     Result<std::vector<std::uint8_t>> to_bytes(Flavor flavor = {}) const;
+    // How many slides saving writes for each slide, in order: more than one
+    // where the layout engine continues a slide's content on further slides.
+    Result<std::vector<std::size_t>> written_slide_counts() const;
     // Writes the deck to `path`, as the flavor its extension names,
     // replacing any file there only once the new one is complete.
     Result<void> save(const std::string& path) const;

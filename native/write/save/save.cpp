@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "write/edit/assemble.hpp"
+#include "write/layout/engine.hpp"
 #include "write/model/model.hpp"
 #include "write/package/parts.hpp"
 #include "write/package/writer.hpp"
@@ -11,11 +12,29 @@
 
 namespace velmora::write {
 
+namespace {
+
+// A deck opened from a package, or holding slides of one, is saved as an
+// edit of a package; any other is written anew.
+bool edited(const Presentation& deck) {
+    return deck.opened || std::ranges::any_of(deck.slides, [](const Slide& slide) { return slide.carried.has_value(); });
+}
+
+}  // namespace
+
 Result<std::vector<std::uint8_t>> Presentation::to_bytes(Flavor flavor) const {
-    const bool edited = opened || std::ranges::any_of(slides, [](const Slide& slide) { return slide.carried.has_value(); });
-    const auto parts = edited ? edit::assemble(*this, flavor) : parts::build(*this, flavor);
+    const auto parts = edited(*this) ? edit::assemble(*this, flavor) : parts::build(*this, flavor);
     if (!parts) return std::unexpected(parts.error());
     return write_archive(*parts);
+}
+
+Result<std::vector<std::size_t>> Presentation::written_slide_counts() const {
+    if (edited(*this)) return edit::written_counts(*this);
+    auto planned = plan(*this);
+    if (!planned) return std::unexpected(planned.error());
+    std::vector<std::size_t> counts(slides.size(), 0);
+    for (const Planned& slide : *planned) ++counts[static_cast<std::size_t>(slide.source - slides.data())];
+    return counts;
 }
 
 Result<void> Presentation::save(const std::string& path) const {
