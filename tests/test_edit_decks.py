@@ -255,9 +255,10 @@ def duplicating(index):
     return Edit(lambda deck: deck.duplicate(index), model)
 
 
-def inserting(index, title):
-    slide = NewSlide(title, "inserted point", f"{title} notes")
-    return Edit(lambda deck: deck.insert(index, slide.build()),
+def inserting(index, title, layout=None):
+    """A new slide at `index`, on the engine's layout or, where no layout fits it, on `layout` named."""
+    slide = NewSlide(title, "inserted point", f"{title} notes", layout)
+    return Edit(lambda deck: deck.insert(index, slide.build(layout)),
                 lambda slides, imported, view: slides.insert(index, view(slide)))
 
 
@@ -315,8 +316,8 @@ EDITS = {
     "duplicate a video": ("poi/EmbeddedVideo.pptx", duplicating(0)),
     "insert in the middle": ("poi/45545_Comment.pptx", inserting(3, "Inserted")),
     "insert first": ("poi/WithMaster.pptx", inserting(0, "Inserted")),
-    "insert before the last": ("pypptx/sld-slides.pptx", inserting(-1, "Inserted")),
-    "insert at the end": ("pypptx/sld-slides.pptx", inserting(3, "Inserted")),
+    "insert before the last": ("pypptx/sld-slides.pptx", inserting(-1, "Inserted", "Blank")),
+    "insert at the end": ("pypptx/sld-slides.pptx", inserting(3, "Inserted", "Blank")),
     "import a whole deck": ("poi/45545_Comment.pptx", importing("pypptx/shp-picture.pptx")),
     "import some slides": ("pypptx/sld-notes.pptx", importing("poi/45545_Comment.pptx", [0, -1])),
     "import notes and a picture": ("poi/WithMaster.pptx", importing("pypptx/prs-notes.pptx")),
@@ -325,7 +326,7 @@ EDITS = {
     "import a written deck": ("pypptx/sld-slides.pptx", importing("built:velmora", [-1, 0])),
     "add on a layout of a second master": ("pypptx/prs-slide-masters.pptx", adding_on(-1, "Blank")),
     "add on the first layout": ("poi/45545_Comment.pptx", adding_on(0, "Title Slide")),
-    "add by the title key where no layout has that type": ("pypptx/sld-slides.pptx", adding_on("title", "Blank")),
+    "add on the only layout by its name": ("pypptx/sld-slides.pptx", adding_on("Blank", "Blank")),
     "add by the blank key": ("pypptx/prs-slide-masters.pptx", adding_on("blank", "Blank")),
     "add by a layout name": ("pypptx/test.pptx", adding_on("Title Only", "Title Only")),
     "add by the title_only key": ("pypptx/test.pptx", adding_on("title_only", "Title Only")),
@@ -635,7 +636,7 @@ def render(deck_path, folder):
     ("pypptx/test.pptx", (0, "Two Content", "title", "title_only", "content", "section", "comparison")),
     ("poi/bug59273.potx", (0, -1, "title", "content")),
     ("pypptx/prs-slide-masters.pptx", (0, -1, "blank")),
-    ("pypptx/mst-placeholders.pptx", (0, "title", None)),
+    ("pypptx/mst-placeholders.pptx", (0, "Blank")),  # its one layout, named: no key fits a titled slide
 ])
 def test_libreoffice_renders_slides_added_to_a_template(name, layouts, tmp_path):
     """Layouts, an index into deck.layouts(), a name, a key or None, each for one new slide."""

@@ -11,6 +11,7 @@
 #include "read/read_limits.hpp"
 #include "write/classes.hpp"
 #include "write/edit/deck.hpp"
+#include "write/edit/layout_choice.hpp"
 #include "write/edit/new_slides.hpp"
 
 namespace velmora::py::writing {
@@ -73,18 +74,16 @@ std::optional<Presentation> open_deck(PyObject* path, PyObject* data, const core
     return opened_presentation(std::move(*deck));
 }
 
-// Whether a layout the slide names is one `deck` has; false with ValueError set.
+// Whether `deck` has a layout for the slide; false with ValueError set.
 bool accept_slide(const Presentation& deck, const Slide& slide) {
-    if (!slide.layout_name) return true;
     if (!deck.opened) {
+        if (!slide.layout_name) return true;
         const std::string message = "unknown layout " + core::quoted(*slide.layout_name) +
                                     "; use title, title_and_content, title_only or blank";
         PyErr_SetString(PyExc_ValueError, message.c_str());
         return false;
     }
-    Slide named;
-    named.layout_name = slide.layout_name;
-    const auto layout = write::edit::layout_for(*deck.opened, named, deck.theme);
+    const auto layout = write::edit::layout_for(*deck.opened, slide, deck.theme);
     if (layout) return true;
     PyErr_SetString(PyExc_ValueError, layout.error().to_string().c_str());
     return false;

@@ -3,6 +3,7 @@
 #include "core/opc/opc.hpp"
 #include "write/edit/assemble.hpp"
 #include "write/edit/assembler.hpp"
+#include "write/edit/layout_choice.hpp"
 #include "write/edit/new_slides.hpp"
 #include "write/package/parts.hpp"
 #include "write/package/writer.hpp"
@@ -15,7 +16,7 @@ namespace assembly {
 Result<std::vector<PartOut>> Assembler::run() {
     // Names the deck's parts have, and names its links lead to without
     // a part there, are not given to new parts.
-    if (const SourcePart* main = base_source_.find(base_.main())) conformance_ = conformance_of(text_of(main->bytes));
+    if (const SourcePart* main = base_source_.find(base_.main())) conformance_ = conformance_of(XmlText(main->bytes).view());
     for (const SourcePart& part : base_source_.parts()) {
         names_.take(part.name);
         for (const Relation& relation : part.rels) {
@@ -130,7 +131,7 @@ std::optional<std::string> Assembler::place(Scope& scope, std::string_view name)
     const std::size_t index = add(out_name, *part, !own);
     if (has_type(part->content_type, "slideMaster") && !own) new_masters_.push_back(index);
     if (has_type(part->content_type, "comments") && !(own && scope.claim))
-        out_[index].bytes = bytes_of(authors_.adopt(text_of(part->bytes), *scope.source));
+        out_[index].bytes = bytes_of(authors_.adopt(XmlText(part->bytes).view(), *scope.source));
     if (part->content_type == threaded_comments_type && !own) authors_.add_threaded(*scope.source);
     if (has_type(part->content_type, "notesMaster") && !notes_master_) {
         notes_master_ = out_name;

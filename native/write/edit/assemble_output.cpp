@@ -42,11 +42,11 @@ Result<void> Assembler::write_presentation() {
     }
     std::uint32_t next_id = 256;
     std::uint32_t next_master = 2147483648u;
-    for (std::uint32_t id : list_ids(text_of(main->bytes))) {
+    for (std::uint32_t id : list_ids(XmlText(main->bytes).view())) {
         if (id >= 2147483648u) next_master = std::max(next_master, id + 1);
     }
     for (const MasterInfo& master : base_.masters()) {
-        for (std::uint32_t id : list_ids(text_of(base_source_.find(master.part)->bytes)))
+        for (std::uint32_t id : list_ids(XmlText(base_source_.find(master.part)->bytes).view()))
             next_master = std::max(next_master, id + 1);
     }
 
@@ -59,7 +59,7 @@ Result<void> Assembler::write_presentation() {
     PresentationEdit edit;
     for (std::size_t index : new_masters_) {
         OutPart& master = out_[index];
-        master.bytes = bytes_of(renumber_layouts(text_of(master.bytes), next_master));
+        master.bytes = bytes_of(renumber_layouts(XmlText(master.bytes).view(), next_master));
         const std::string id = fresh_rel_id(used_ids);
         rels.push_back({id, relationship_type(*main, "slideMaster", conformance_), master.name, false});
         edit.new_masters.push_back({next_master++, id});
@@ -99,7 +99,7 @@ Result<void> Assembler::write_presentation() {
     const bool same_list = unchanged_slide_list() && rels.size() == rel_count;
     OutPart& out = out_[main_index];
     out.content_type = std::string(flavor_.main_content_type());
-    if (!same_list) out.bytes = bytes_of(rewrite_presentation(text_of(main->bytes), edit));
+    if (!same_list) out.bytes = bytes_of(rewrite_presentation(XmlText(main->bytes).view(), edit));
     out.rels = std::move(rels);
     const bool targets_kept = std::ranges::all_of(main->rels, [&](const Relation& relation) {
         return relation.external || !base_source_.find(relation.target) || out_index_.contains(lower(relation.target));
@@ -119,12 +119,12 @@ void Assembler::update_app_properties_part() {
         const OutPart& part = out_[out_index_.at(lower(slide.name))];
         if (std::ranges::any_of(part.rels, [](const Relation& rel) { return type_name(rel.type) == "notesSlide"; }))
             ++facts.notes;
-        auto parsed = core::parse_slide(text_of(part.bytes));
+        auto parsed = core::parse_slide(XmlText(part.bytes).view());
         if (parsed && !parsed->first.show) ++facts.hidden;
         facts.titles.push_back(parsed ? parsed->first.title().value_or("") : "");
     }
     OutPart& app = out_[found->second];
-    app.bytes = bytes_of(update_app_properties(text_of(app.bytes), facts));
+    app.bytes = bytes_of(update_app_properties(XmlText(app.bytes).view(), facts));
 }
 
 bool Assembler::same_parts() const {
@@ -139,7 +139,7 @@ void Assembler::conform() {
     for (OutPart& part : out_) {
         if (!part.foreign) continue;
         if (part.content_type.ends_with("xml")) {
-            if (auto text = in_class(text_of(part.bytes), conformance_)) part.bytes = bytes_of(*text);
+            if (auto text = in_class(XmlText(part.bytes).view(), conformance_)) part.bytes = bytes_of(*text);
         }
         for (Relation& relation : part.rels) relation.type = relationship_type_in(relation.type, conformance_);
     }

@@ -19,6 +19,7 @@
 #include "write/edit/deck.hpp"
 #include "write/edit/output.hpp"
 #include "write/edit/part_names.hpp"
+#include "write/edit/xml_text.hpp"
 #include "write/error.hpp"
 #include "write/model/model.hpp"
 #include "write/xml/constants.hpp"

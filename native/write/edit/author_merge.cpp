@@ -1,19 +1,15 @@
 #include "write/edit/author_merge.hpp"
 
 #include "write/edit/deck.hpp"
+#include "write/edit/xml_text.hpp"
 
 namespace velmora::write::edit {
 
 namespace {
 
-std::string_view text_of(const SourcePart& part) {
-    const auto bytes = part.bytes.bytes();
-    return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
-}
-
 CommentAuthors numbered_authors(const Source& source) {
     const SourcePart* list = presentation_related(source, "commentAuthors");
-    return list ? CommentAuthors::parse(text_of(*list)) : CommentAuthors();
+    return list ? CommentAuthors::parse(XmlText(list->bytes).view()) : CommentAuthors();
 }
 
 }  // namespace
@@ -39,9 +35,9 @@ void AuthorMerge::add_threaded(const Source& from) {
     if (!threaded_) {
         const SourcePart* ours = presentation_related(deck_, "authors");
         threaded_is_new_ = !ours;
-        threaded_.emplace(std::string(text_of(ours ? *ours : *theirs)));
+        threaded_.emplace(std::string(XmlText((ours ? ours : theirs)->bytes).view()));
     }
-    threaded_->add_from(text_of(*theirs));
+    threaded_->add_from(XmlText(theirs->bytes).view());
 }
 
 std::optional<AuthorMerge::List> AuthorMerge::numbered_list() const {

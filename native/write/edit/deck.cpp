@@ -8,6 +8,7 @@
 #include "core/opc/package.hpp"
 #include "core/pptx/slide.hpp"
 #include "write/edit/part_scan.hpp"
+#include "write/edit/xml_text.hpp"
 
 namespace velmora::write::edit {
 
@@ -15,11 +16,6 @@ namespace {
 
 constexpr std::string_view layout_content_type =
     "application/vnd.openxmlformats-officedocument.presentationml.slidelayout+xml";
-
-std::string_view text_of(const SourcePart& part) {
-    const auto bytes = part.bytes.bytes();
-    return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
-}
 
 const Relation* relation(const SourcePart& part, std::string_view id) {
     const auto found = std::ranges::find(part.rels, id, &Relation::id);
@@ -33,11 +29,12 @@ struct Parsed {
 
 Parsed parse_placeholders(const SourcePart& part) {
     Parsed out;
-    auto parsed = core::parse_slide(text_of(part));
+    const XmlText text(part.bytes);
+    auto parsed = core::parse_slide(text.view());
     if (!parsed) return out;
     const core::SlideContent& content = parsed->first;
     out.name = content.name.value_or("");
-    const std::vector<PlaceholderSize> sizes = scan_placeholder_sizes(text_of(part));
+    const std::vector<PlaceholderSize> sizes = scan_placeholder_sizes(text.view());
     for (const core::Shape& shape : content.shapes) {
         if (!shape.placeholder && shape.placeholder_index == 0) continue;
         if (!shape.placeholder && !shape.text_body()) continue;
@@ -148,7 +145,7 @@ Result<std::shared_ptr<const Deck>> Deck::open(core::SourcePtr bytes, const core
         if (!master || deck->master(master->name)) continue;
         if (!master->rels_readable)
             return fail(Error::invalid("the relationships of the slide master " + master->name + " are unreadable"));
-        const MasterFacts facts = scan_master(text_of(*master));
+        const MasterFacts facts = scan_master(XmlText(master->bytes).view());
         deck->masters_.push_back({master->name, parse_placeholders(*master).placeholders});
         // A layout is a part both its relationship and its content type call
         // one, so that a damaged master linking to itself or to a slide
@@ -171,13 +168,13 @@ Result<std::shared_ptr<const Deck>> Deck::open(core::SourcePtr bytes, const core
             if (!layout || deck->layout(layout->name)) continue;
             if (core::opc::ascii_lowercase(layout->content_type) != layout_content_type) continue;
             Parsed parsed = parse_placeholders(*layout);
-            deck->layouts_.push_back({layout->name, std::move(parsed.name), root_attribute(text_of(*layout), "type"),
+            deck->layouts_.push_back({layout->name, std::move(parsed.name), root_attribute(XmlText(layout->bytes).view(), "type"),
                                       master->name, std::move(parsed.placeholders)});
         }
         if (first_master) {
             take_sizes(deck->theme_, facts);
             if (auto theme = related(*master, "theme"); theme && parts.find(*theme))
-                take_theme(deck->theme_, scan_theme(text_of(*parts.find(*theme))));
+                take_theme(deck->theme_, scan_theme(XmlText(parts.find(*theme)->bytes).view()));
             first_master = false;
         }
     }

@@ -1,0 +1,149 @@
+"""Which layout a slide added to an opened deck goes on: the layout of the
+key's type, else of its usual name, else the layout whose placeholders fit
+the slide's content (never a title slide for content), else a refusal that
+lists the deck's layouts. Layout parts are read in any encoding the reader
+accepts (UTF-8, UTF-16 with or without a byte-order mark)."""
+
+import io
+import re
+import zipfile
+
+import pytest
+
+from test_write_api import png
+from velmora import write
+
+pptx = pytest.importorskip("pptx", reason="python-pptx is not installed (pip install velmora[test] installs it)")
+
+LAYOUT_PART = re.compile(r"ppt/slideLayouts/slideLayout\d+\.xml")
+# python-pptx's default template: every usual layout, each with its type.
+USUAL = ["Title Slide", "Title and Content", "Section Header", "Two Content", "Comparison", "Title Only",
+         "Blank", "Content with Caption", "Picture with Caption", "Title and Vertical Text",
+         "Vertical Title and Text"]
+
+
+def template():
+    buffer = io.BytesIO()
+    pptx.Presentation().save(buffer)
+    return buffer.getvalue()
+
+
+def with_layouts(data, change):
+    """The package with `change(index, xml)` applied to each layout part, numbered from 1."""
+    out = io.BytesIO()
+    with zipfile.ZipFile(io.BytesIO(data)) as source, zipfile.ZipFile(out, "w", zipfile.ZIP_DEFLATED) as target:
+        for info in source.infolist():
+            content = source.read(info.filename)
+            if LAYOUT_PART.fullmatch(info.filename):
+                content = change(int(re.search(r"\d+", info.filename).group()), content)
+            target.writestr(info.filename, content)
+    return out.getvalue()
+
+
+def untyped(index, xml):
+    return re.sub(rb'(<p:sldLayout\b[^>]*?) type="[^"]*"', rb"\1", xml, count=1)
+
+
+def renamed(index, xml):
+    return re.sub(rb'<p:cSld name="[^"]*"', b'<p:cSld name="Layout %d"' % index, untyped(index, xml), count=1)
+
+
+def utf16(codec, mark):
+    def change(index, xml):
+        text = xml.decode("utf-8").replace('encoding="UTF-8"', 'encoding="UTF-16"')
+        return mark + text.encode(codec)
+    return change
+
+
+def kept_only(*numbers):
+    """Layouts outside `numbers` lose their placeholders but the title, so that they fit no content."""
+    def change(index, xml):
+        if index in numbers:
+            return xml
+        return re.sub(rb"<p:sp>(?:(?!</p:sp>).)*?<p:ph (?![^>]*type=\"title\")(?:(?!</p:sp>).)*?</p:sp>", b"", xml,
+                      flags=re.S)
+    return change
+
+
+def added_on(data, slide):
+    """The name of the layout `slide` lands on once added to the deck, as python-pptx reads the saved deck."""
+    deck = write.Presentation.open(data=data)
+    deck.add(slide)
+    saved = pptx.Presentation(io.BytesIO(deck.to_bytes()))
+    return saved.slides[-1].slide_layout.name
+
+
+def bullets(title="Results"):
+    return write.Slide(title).bullet("Revenue grew").bullet("Costs fell")
+
+
+def mixed(layout=None):
+    return (write.Slide("Quarter", layout=layout).bullet("Revenue grew").bullet("Costs fell")
+            .picture(png(40, 30)).table([["Key", "Value"], ["a", "1"], ["b", "2"]])
+            .chart("column", ["Q1", "Q2"], [("Sales", [1, 2])]))
+
+
+@pytest.mark.parametrize(
+    "layouts, slide, expected",
+    [
+        # By type.
+        (None, lambda: write.Slide("Break", layout="section"), "Section Header"),
+        (None, lambda: write.Slide("Both", layout="two_content").bullet("x"), "Two Content"),
+        (None, lambda: bullets(), "Title and Content"),
+        (None, lambda: write.Slide("Hello", subtitle="world"), "Title Slide"),
+        # Without types, by the usual names.
+        (untyped, lambda: write.Slide("Break", layout="section"), "Section Header"),
+        (untyped, lambda: write.Slide("Both", layout="comparison"), "Comparison"),
+        (untyped, lambda: write.Slide("Agenda", layout="title_and_content").bullet("x"), "Title and Content"),
+        (untyped, lambda: write.Slide("Only", layout="title_only"), "Title Only"),
+        # Neither types nor usual names: the layout whose placeholders fit with fewest left empty.
+        (renamed, lambda: write.Slide("Agenda", layout="title_and_content").bullet("x"), "Layout 2"),
+        (renamed, lambda: write.Slide("Break", layout="section"), "Layout 6"),
+        (renamed, lambda: write.Slide(layout="blank"), "Layout 7"),
+        (renamed, lambda: mixed(), "Layout 2"),
+        # Content never goes on a title slide, even when that is the only layout with a body.
+        (lambda i, x: kept_only(1, 6)(i, renamed(i, x)), lambda: bullets(), None),
+    ],
+)
+def test_one_rule_chooses_the_layout_for_every_key(layouts, slide, expected):
+    data = template() if layouts is None else with_layouts(template(), layouts)
+    if expected is not None:
+        assert added_on(data, slide()) == expected
+        return
+    with pytest.raises(ValueError) as refused:
+        added_on(data, slide())
+    message = str(refused.value)
+    assert 'no layout for "title_and_content"' in message
+    assert '"Layout 1" (a title slide, title, subtitle)' in message
+    assert '"Layout 6" (title)' in message
+    named = write.Slide("Results", layout="Layout 6").bullet("Revenue grew")
+    assert added_on(data, named) == "Layout 6", "a layout named is taken as it is"
+
+
+def test_a_small_mixed_slide_on_a_template_without_layout_types_stays_one_or_two_slides():
+    deck = write.Presentation.open(data=with_layouts(template(), renamed))
+    deck.add(mixed("title_and_content"))
+    assert deck.written_slide_counts()[-1] <= 2
+
+
+@pytest.mark.parametrize(
+    "codec, mark",
+    [("utf-16-le", b"\xff\xfe"), ("utf-16-be", b"\xfe\xff"), ("utf-16-le", b""), ("utf-16-be", b"")],
+    ids=["le-marked", "be-marked", "le-unmarked", "be-unmarked"],
+)
+def test_utf16_layout_parts_are_read_and_kept_as_stored(codec, mark):
+    original = template()
+    data = with_layouts(original, utf16(codec, mark))
+    deck = write.Presentation.open(data=data)
+    assert deck.layouts() == write.Presentation.open(data=original).layouts() == USUAL
+    deck.add(bullets())
+    deck.add(write.Slide("Break", layout="section"))
+    deck.add(write.Slide("Hello", subtitle="world", layout="title"))
+    saved = deck.to_bytes()
+    with zipfile.ZipFile(io.BytesIO(data)) as before, zipfile.ZipFile(io.BytesIO(saved)) as after:
+        for name in before.namelist():
+            if LAYOUT_PART.fullmatch(name):
+                assert after.read(name) == before.read(name), f"{name} changed"
+    slides = pptx.Presentation(io.BytesIO(saved)).slides
+    assert [slide.slide_layout.name for slide in slides] == ["Title and Content", "Section Header", "Title Slide"]
+    assert [slide.shapes.title.text for slide in slides] == ["Results", "Break", "Hello"]
