@@ -147,3 +147,31 @@ def test_utf16_layout_parts_are_read_and_kept_as_stored(codec, mark):
     slides = pptx.Presentation(io.BytesIO(saved)).slides
     assert [slide.slide_layout.name for slide in slides] == ["Title and Content", "Section Header", "Title Slide"]
     assert [slide.shapes.title.text for slide in slides] == ["Results", "Break", "Hello"]
+
+
+def with_light_text_colour(data):
+    """The template with its colour map making tx1 light, while its body style shows dark text (bg1 is dk1)."""
+    out = io.BytesIO()
+    with zipfile.ZipFile(io.BytesIO(data)) as source, zipfile.ZipFile(out, "w", zipfile.ZIP_DEFLATED) as target:
+        for info in source.infolist():
+            content = source.read(info.filename)
+            if info.filename == "ppt/slideMasters/slideMaster1.xml":
+                content = re.sub(rb'<p:clrMap [^>]*/>', b'<p:clrMap bg1="dk1" tx1="lt1" bg2="dk2" tx2="lt2" '
+                                 b'accent1="accent1" accent2="accent2" accent3="accent3" accent4="accent4" '
+                                 b'accent5="accent5" accent6="accent6" hlink="hlink" folHlink="folHlink"/>', content)
+                head, body_style, tail = content.partition(b"<p:bodyStyle>")
+                body_style += tail.replace(b'<a:schemeClr val="tx1"/>', b'<a:schemeClr val="bg1"/>', 1)
+                content = head + body_style
+            target.writestr(info.filename, content)
+    return out.getvalue()
+
+
+@pytest.mark.parametrize("template_of, expected", [(with_light_text_colour, "dk1"), (lambda data: data, "tx1")],
+                         ids=["placeholders-darker-than-tx1", "placeholders-in-tx1"])
+def test_charts_on_a_layout_take_the_colour_its_placeholders_show(template_of, expected):
+    deck = write.Presentation.open(data=template_of(template()))
+    deck.add(write.Slide("Sales", layout="title_and_content").chart("column", ["Q1", "Q2"], [("Sales", [1, 2])]))
+    with zipfile.ZipFile(io.BytesIO(deck.to_bytes())) as package:
+        chart = next(name for name in package.namelist() if name.startswith("ppt/charts/chart"))
+        text_style = package.read(chart).decode().rpartition("<c:txPr>")[2]
+    assert f'<a:solidFill><a:schemeClr val="{expected}"/></a:solidFill>' in text_style

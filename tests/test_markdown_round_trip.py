@@ -84,8 +84,11 @@ def test_markdown_round_trip_keeps_the_deck():
         kept = Counter(lines(second))
         kept_text = {text_of(AUTOLINK.sub(r"\2", line)) for line in kept}
         wanted = [line for line in lines(first) if not MARKER_TEXT.match(line) and not EMPTY_ITEM.match(line)]
+        # A long paragraph continues on the next slide, cut at a sentence end:
+        # its pieces, read past the headings and notes between them, give it back.
+        flowing = " ".join(text_of(line) for line in lines(second) if not line.startswith(("#", ">")))
         missing = [line for line in wanted if kept[line] == 0 and kept[NOTE_NUMBER.sub("> ", line)] == 0
-                   and text_of(line) not in kept_text]
+                   and text_of(line) not in kept_text and text_of(line) not in flowing]
         assert not missing, f"{path.name}: {missing[:5]}"
         exact += sum(1 for line in wanted if kept[line] or kept[NOTE_NUMBER.sub("> ", line)])
         compared += len(wanted)

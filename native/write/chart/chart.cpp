@@ -213,7 +213,7 @@ std::string number_text(double value) {
     return {buffer.data(), end};
 }
 
-std::string chart_xml(const Chart& chart, bool inverted, std::string_view workbook_id) {
+std::string chart_xml(const Chart& chart, bool inverted, const std::optional<Color>& text, std::string_view workbook_id) {
     std::string out =
         "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<c:chartSpace "
         "xmlns:c=\"http://schemas.openxmlformats.org/drawingml/2006/chart\" "
@@ -234,8 +234,9 @@ std::string chart_xml(const Chart& chart, bool inverted, std::string_view workbo
     // The chart lies on the slide's background, its text in the slide's text colour.
     out += val("plotVisOnly", "1") + val("dispBlanksAs", "gap") +
            "</c:chart><c:spPr><a:noFill/><a:ln><a:noFill/></a:ln></c:spPr><c:txPr><a:bodyPr/><a:lstStyle/><a:p>"
-           "<a:pPr><a:defRPr sz=\"1200\"><a:solidFill><a:schemeClr val=\"tx1\"/></a:solidFill></a:defRPr></a:pPr>"
-           "<a:endParaRPr lang=\"en-US\"/></a:p></c:txPr><c:externalData r:id=\"" +
+           "<a:pPr><a:defRPr sz=\"1200\"><a:solidFill>" +
+           (text ? style::color_xml(*text, inverted) : std::string("<a:schemeClr val=\"tx1\"/>")) +
+           "</a:solidFill></a:defRPr></a:pPr><a:endParaRPr lang=\"en-US\"/></a:p></c:txPr><c:externalData r:id=\"" +
            std::string(workbook_id) + "\">" + val("autoUpdate", "0") + "</c:externalData></c:chartSpace>";
     return out;
 }

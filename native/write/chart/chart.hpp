@@ -27,6 +27,7 @@ std::string column_letters(std::size_t column);
 std::string number_text(double value);
 
 // The chart part; `workbook_id` names its embedded workbook's relationship.
-std::string chart_xml(const Chart& chart, bool inverted, std::string_view workbook_id);
+// Its text is in `text`, or the slide's text colour without it.
+std::string chart_xml(const Chart& chart, bool inverted, const std::optional<Color>& text, std::string_view workbook_id);
 
 }  // namespace velmora::write::charts

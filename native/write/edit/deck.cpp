@@ -46,8 +46,9 @@ Parsed parse_placeholders(const SourcePart& part) {
             return (each.type.empty() ? "obj" : std::string_view(each.type)) == type &&
                    each.index == shape.placeholder_index;
         });
-        out.placeholders.push_back(
-            {shape.placeholder, shape.placeholder_index, rect, sized == sizes.end() ? std::nullopt : sized->size});
+        const bool found = sized != sizes.end();
+        out.placeholders.push_back({shape.placeholder, shape.placeholder_index, rect,
+                                    found ? sized->size : std::nullopt, found ? sized->color : std::string()});
     }
     return out;
 }
@@ -146,7 +147,8 @@ Result<std::shared_ptr<const Deck>> Deck::open(core::SourcePtr bytes, const core
         if (!master->rels_readable)
             return fail(Error::invalid("the relationships of the slide master " + master->name + " are unreadable"));
         const MasterFacts facts = scan_master(XmlText(master->bytes).view());
-        deck->masters_.push_back({master->name, parse_placeholders(*master).placeholders});
+        deck->masters_.push_back({master->name, parse_placeholders(*master).placeholders, facts.body_color,
+                                  facts.color_map});
         // A layout is a part both its relationship and its content type call
         // one, so that a damaged master linking to itself or to a slide
         // lends no slide the wrong part.

@@ -4,6 +4,7 @@
 // that new slides are measured in the template's own fonts and sizes.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -29,6 +30,8 @@ struct Placeholder {
     std::optional<Rect> rect;
     // The size its list style gives its first level, in hundredths of a point.
     std::optional<std::uint32_t> size;
+    // The colour its list style gives its first level, as `PlaceholderSize::color`.
+    std::string color;
 };
 
 struct LayoutInfo {
@@ -42,6 +45,9 @@ struct LayoutInfo {
 struct MasterInfo {
     std::string part;
     std::vector<Placeholder> placeholders;
+    // The body style's first-level colour and the colour map (part_scan.hpp).
+    std::string body_color;
+    std::array<std::string, 4> color_map;
 };
 
 struct SlideInfo {

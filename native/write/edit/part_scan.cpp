@@ -50,6 +50,19 @@ bool under(const std::vector<std::string_view>& path, std::string_view a, std::s
     return path.size() >= 2 && path[path.size() - 2] == a && path.back() == b;
 }
 
+// The colour of a `schemeClr` or `srgbClr` start tag that fills the text of
+// a first level under `style` ("lstStyle", "bodyStyle"); "" for any other tag.
+std::string first_level_color(const Reader& reader, const Event& start, const std::vector<std::string_view>& path,
+                              std::string_view style) {
+    const std::string_view name = start.name.local();
+    if ((name != "schemeClr" && name != "srgbClr") || path.size() < 4) return {};
+    const std::size_t n = path.size();
+    if (path[n - 4] != style || path[n - 3] != "lvl1pPr" || path[n - 2] != "defRPr" || path[n - 1] != "solidFill")
+        return {};
+    const std::string value(attribute(reader, start, "val").value_or(""));
+    return name == "srgbClr" && !value.empty() ? "#" + value : value;
+}
+
 }  // namespace
 
 std::string root_attribute(std::string_view xml, std::string_view local_name) {
@@ -74,6 +87,13 @@ MasterFacts scan_master(std::string_view xml) {
                 facts.title_size = number(attribute(reader, start, "sz"));
             if (under(path, "bodyStyle", "lvl1pPr") && !facts.body_size)
                 facts.body_size = number(attribute(reader, start, "sz"));
+        } else if (name == "clrMap") {
+            static constexpr std::array<std::string_view, 4> mapped = {"bg1", "tx1", "bg2", "tx2"};
+            for (std::size_t i = 0; i < mapped.size(); ++i) {
+                if (auto value = attribute(reader, start, mapped[i])) facts.color_map[i] = std::string(*value);
+            }
+        } else if (facts.body_color.empty()) {
+            facts.body_color = first_level_color(reader, start, path, "bodyStyle");
         }
     });
     return facts;
@@ -88,10 +108,12 @@ std::vector<PlaceholderSize> scan_placeholder_sizes(std::string_view xml) {
             in_placeholder_shape = false;
         } else if (name == "ph" && !path.empty() && path.back() == "nvPr") {
             out.push_back({std::string(attribute(reader, start, "type").value_or("")),
-                           number(attribute(reader, start, "idx")).value_or(0), std::nullopt});
+                           number(attribute(reader, start, "idx")).value_or(0), std::nullopt, {}});
             in_placeholder_shape = true;
         } else if (name == "defRPr" && in_placeholder_shape && under(path, "lstStyle", "lvl1pPr") && !out.back().size) {
             out.back().size = number(attribute(reader, start, "sz"));
+        } else if (in_placeholder_shape && out.back().color.empty()) {
+            out.back().color = first_level_color(reader, start, path, "lstStyle");
         }
     });
     return out;

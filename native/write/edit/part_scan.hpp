@@ -23,15 +23,22 @@ struct MasterFacts {
     // `sz` of the first level of the title and body styles, in hundredths of a point.
     std::optional<std::uint32_t> title_size;
     std::optional<std::uint32_t> body_size;
+    // The colour of the body style's first level (see `PlaceholderSize::color`).
+    std::string body_color;
+    // What `p:clrMap` maps "bg1", "tx1", "bg2" and "tx2" to, in that order.
+    std::array<std::string, 4> color_map = {"lt1", "dk1", "lt2", "dk2"};
 };
 MasterFacts scan_master(std::string_view xml);
 
-// A placeholder's type ("" when it has none), index, and the size its own
-// list style gives its first level, in hundredths of a point.
+// A placeholder's type ("" when it has none), index, and the size and
+// colour its own list style gives its first level: the size in hundredths of
+// a point, the colour as a scheme colour's name ("tx2") or "#" and its RGB
+// digits, "" when it gives none.
 struct PlaceholderSize {
     std::string type;
     std::uint32_t index = 0;
     std::optional<std::uint32_t> size;
+    std::string color;
 };
 std::vector<PlaceholderSize> scan_placeholder_sizes(std::string_view xml);
 

@@ -2,6 +2,7 @@
 
 #include "write/layout/engine.hpp"
 #include "write/layout/heights.hpp"
+#include "write/layout/sentences.hpp"
 #include "write/model/image.hpp"
 
 namespace velmora::write {
@@ -9,8 +10,7 @@ namespace velmora::write {
 namespace {
 
 // Explicit spacing and run sizes at `scale`; unset values stay unset.
-std::vector<Paragraph> scaled_paragraphs(std::span<const Paragraph> paragraphs, std::uint32_t scale) {
-    std::vector<Paragraph> out(paragraphs.begin(), paragraphs.end());
+std::vector<Paragraph> scaled_paragraphs(std::vector<Paragraph> out, std::uint32_t scale) {
     if (scale == 100) return out;
     const auto scale_points = [&](std::optional<std::uint32_t>& points) {
         if (points) points = Engine::scaled(*points, scale);
@@ -50,7 +50,10 @@ void Engine::elements(const Item& item, Rect rect, std::uint32_t scale, bool fir
         std::vector<Element>& out;
 
         void operator()(const Item::Lines& lines) const {
-            std::vector<Paragraph> paragraphs = scaled_paragraphs(lines.paragraphs(), scale);
+            std::vector<Paragraph> paragraphs = scaled_paragraphs(
+                joined(lines.paragraphs(), lines.continues.empty() ? lines.continues
+                                                                   : lines.continues.subspan(lines.begin, lines.end - lines.begin)),
+                scale);
             if (first) {
                 out.push_back({Element::Body{rect, std::move(paragraphs), scale}});
             } else {

@@ -13,8 +13,10 @@ namespace {
 constexpr Emu horizontal_insets = 182880;
 constexpr Emu vertical_insets = 91440;
 constexpr Emu level_indent = 457200;
-// A picture may shrink to one inch.
+// A picture may shrink to one inch; a chart only to two and a half, below
+// which its axes, labels and legend leave no room for the plot.
 constexpr Emu smallest_picture = 914400;
+constexpr Emu smallest_chart = 2286000;
 
 std::uint32_t minimum_scale_of(const Theme& theme) {
     const std::uint64_t scale = std::uint64_t{theme.minimum} * 100 / std::max<std::uint32_t>(theme.body, 1);
@@ -119,10 +121,10 @@ Measure Engine::measure(const Item& item, Emu width, std::uint32_t scale, Height
             const Emu natural = pixels ? saturating_mul(width, pixels->height) / pixels->width : width * 3 / 4;
             return {natural, std::min(natural, smallest_picture)};
         }
-        // A chart takes a 4:3 box, and may shrink to one inch.
+        // A chart takes a 4:3 box, and shrinks no further than it stays readable.
         Measure operator()(const Item::Chart&) const {
             const Emu natural = width * 3 / 4;
-            return {natural, std::min(natural, smallest_picture)};
+            return {natural, std::min(natural, smallest_chart)};
         }
         Measure operator()(const Item::Table& table) const {
             const Emu height = heights.rows(table, 0, table.row_count(), width, scale);
@@ -177,8 +179,8 @@ std::vector<Rect> Engine::column_rects(std::span<const Item> items, Rect area) c
 }
 
 std::optional<Engine::Placement> Engine::place(std::span<const Item> items, Emu width, Emu height,
-                                               Heights& heights) const {
-    for (const std::uint32_t scale : candidate_scales(minimum_scale_)) {
+                                               Heights& heights, std::uint32_t floor) const {
+    for (const std::uint32_t scale : candidate_scales(std::max(minimum_scale_, floor))) {
         Placement placement{scale, {}};
         Emu used = item_gap * (static_cast<Emu>(items.size()) - 1);
         for (const Item& item : items) {

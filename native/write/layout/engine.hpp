@@ -46,7 +46,11 @@ struct Item {
         std::span<const Paragraph> all;
         std::size_t begin = 0;
         std::size_t end = 0;
+        // Empty, or one for each of `all`: 1 where a paragraph continues the
+        // one before it (sentences.hpp).
+        std::span<const std::uint8_t> continues = {};
         std::span<const Paragraph> paragraphs() const { return all.subspan(begin, end - begin); }
+        Lines range(std::size_t from, std::size_t to) const { return {all, from, to, continues}; }
     };
     struct Picture {
         const write::Picture* picture;
@@ -167,7 +171,9 @@ public:
         std::vector<Measure> measures;
     };
     // The first candidate scale at which `items` fit in width × height.
-    std::optional<Placement> place(std::span<const Item> items, Emu width, Emu height, Heights& heights) const;
+    // Text shrinks no further than `floor` percent, nor than the minimum scale.
+    std::optional<Placement> place(std::span<const Item> items, Emu width, Emu height, Heights& heights,
+                                   std::uint32_t floor = 0) const;
 
     // Appends the elements of one item in its rectangle; the first item of a
     // planned slide, when it is text, becomes the body placeholder.

@@ -1,7 +1,9 @@
 #include <algorithm>
+#include <deque>
 
 #include "write/layout/engine.hpp"
 #include "write/layout/heights.hpp"
+#include "write/layout/sentences.hpp"
 #include "write/model/chart_checks.hpp"
 
 namespace velmora::write {
@@ -82,12 +84,12 @@ public:
         for (std::size_t made = 0; !remaining.empty(); ++made) {
             if (made == most) return fail(Error::invalid(on_slide(number, "its content could not be laid out")));
             Split split;
-            auto placement = engine_.place(remaining, area_.w, area_.h, heights_);
+            auto placement = engine_.place(remaining, area_.w, area_.h, heights_, floor_);
             if (placement) {
                 split.kept = std::move(remaining);
             } else {
                 split = split_at_minimum(remaining);
-                placement = engine_.place(split.kept, area_.w, area_.h, heights_);
+                placement = engine_.place(split.kept, area_.w, area_.h, heights_, floor_);
                 if (!placement) placement = at_minimum(split.kept);
             }
             out.push_back(stacked(split.kept, *placement, made == 0));
@@ -97,14 +99,34 @@ public:
     }
 
 private:
-    std::vector<Item> items() const {
+    std::vector<Item> items() {
         std::vector<Item> items;
-        if (!slide_.body.empty()) items.push_back(Item::lines(slide_.body));
+        if (!slide_.body.empty()) items.push_back(lines_of(slide_.body));
         for (const Block& block : slide_.blocks) {
-            if (auto item = Item::from_block(block)) items.push_back(std::move(*item));
+            const auto* lines = std::get_if<Block::Lines>(&block.content);
+            if (lines && !lines->empty()) {
+                items.push_back(lines_of(*lines));
+            } else if (auto item = Item::from_block(block)) {
+                items.push_back(std::move(*item));
+            }
         }
         return items;
     }
+
+    // A paragraph taller than half the area is long: a slide holding one
+    // continues its text at full size, cut at sentence ends, rather than
+    // shrink it.
+    Item lines_of(std::span<const Paragraph> paragraphs) {
+        const auto is_long = [&](const Paragraph& paragraph) {
+            return engine_.paragraph_height(paragraph, area_.w, 100) > area_.h / 2;
+        };
+        if (std::ranges::none_of(paragraphs, is_long)) return Item::lines(paragraphs);
+        floor_ = 100;
+        const Pieces& pieces = pieces_.emplace_back(cut_at_sentences(paragraphs, is_long));
+        return {Item::Lines{pieces.paragraphs, 0, pieces.paragraphs.size(), pieces.continues}};
+    }
+
+    std::uint32_t floor_scale() const { return std::max(engine_.minimum_scale(), floor_); }
 
     static std::size_t units(std::span<const Item> items) {
         std::size_t count = 1;
@@ -116,10 +138,10 @@ private:
         return count;
     }
 
-    Measure at_minimum(const Item& item) { return engine_.measure(item, area_.w, engine_.minimum_scale(), heights_); }
+    Measure at_minimum(const Item& item) { return engine_.measure(item, area_.w, floor_scale(), heights_); }
 
     Engine::Placement at_minimum(std::span<const Item> items) {
-        Engine::Placement placement{engine_.minimum_scale(), {}};
+        Engine::Placement placement{floor_scale(), {}};
         for (const Item& item : items) placement.measures.push_back(at_minimum(item));
         return placement;
     }
@@ -173,18 +195,18 @@ private:
     }
 
     void divide(const Item::Lines& lines, Emu room, bool forced, Split& split) {
-        const std::uint32_t scale = engine_.minimum_scale();
+        const std::uint32_t scale = floor_scale();
         Emu budget = std::max<Emu>(room - vertical_insets, 1);
         if (forced) budget = balanced(budget, heights_.paragraphs(lines, area_.w, scale) - 1);
         const std::size_t count = lines.end - lines.begin;
         std::size_t taken = fitting(count, budget, [&](std::size_t i) { return heights_.paragraph(lines, i, area_.w, scale); });
         if (forced) taken = std::max<std::size_t>(taken, 1);
-        if (taken > 0) split.kept.push_back({Item::Lines{lines.all, lines.begin, lines.begin + taken}});
-        if (taken < count) split.next.push_back({Item::Lines{lines.all, lines.begin + taken, lines.end}});
+        if (taken > 0) split.kept.push_back({lines.range(lines.begin, lines.begin + taken)});
+        if (taken < count) split.next.push_back({lines.range(lines.begin + taken, lines.end)});
     }
 
     void divide(const Item::Table& table, Emu room, bool forced, Split& split) {
-        const std::uint32_t scale = engine_.minimum_scale();
+        const std::uint32_t scale = floor_scale();
         const std::size_t header = table.table->header ? 1 : 0;
         const std::size_t count = table.row_count();
         const Emu header_height = header ? heights_.row(table, 0, area_.w, scale) : 0;
@@ -258,6 +280,11 @@ private:
     const Slide& slide_;
     Heights heights_;
     Rect area_;
+    // Long paragraphs cut at their sentence ends; a deque, so that items
+    // keep viewing them as more are added.
+    std::deque<Pieces> pieces_;
+    // The smallest scale the slide's text may shrink to, besides the theme's minimum.
+    std::uint32_t floor_ = 0;
 };
 
 }  // namespace

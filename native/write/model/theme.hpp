@@ -46,6 +46,10 @@ struct Theme {
     std::uint32_t minimum = 18;
     // Slides use light text on dark backgrounds.
     bool inverted = false;
+    // The colour of table and chart text, where a template's placeholders
+    // show their text in another colour than the slide's text colour (tx1);
+    // without it, tables and charts use tx1.
+    std::optional<Color> text;
     std::optional<Background> background;
     // At most one per layout.
     std::vector<LayoutBackground> layout_backgrounds;

@@ -133,7 +133,7 @@ Result<void> add_chart_parts(const Ctx& ctx, PartList& out) {
         Rels rels;
         const std::string id = rels.add(xml::rel_type("package"), "../embeddings/" + workbook_file);
         out.add_xml(name, "application/vnd.openxmlformats-officedocument.drawingml.chart+xml",
-                    charts::chart_xml(*ctx.charts[i], ctx.inverted, id));
+                    charts::chart_xml(*ctx.charts[i], ctx.inverted, ctx.text, id));
         out.add_rels(name, rels);
         // A workbook is a ZIP archive already.
         out.add({"ppt/embeddings/" + workbook_file, std::move(*workbook), false});
@@ -178,7 +178,7 @@ Result<std::vector<PartOut>> build(const Presentation& deck, Flavor flavor, cons
 
     unsigned notes = 0;
     for (const Planned& each : *planned) notes |= each.notes.has_value();
-    DeckContext context{deck, engine, *planned, Ctx{{}, 0, deck.theme.inverted}, notes};
+    DeckContext context{deck, engine, *planned, Ctx{{}, 0, deck.theme.inverted, {}, {}, deck.theme.text}, notes};
     if (fit) context.placeholders = {fit->body_index, fit->subtitle_index, fit->centred_title};
 
     PartList list;

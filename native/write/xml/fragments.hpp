@@ -48,6 +48,8 @@ struct Ctx {
     // The charts in the order their slides show them; chart N is
     // ppt/charts/chartN.xml.
     std::vector<const Chart*> charts{};
+    // Table and chart text in this colour instead of the slide's text colour.
+    std::optional<Color> text{};
 
     // Numbers a chart's part and returns its target relative to a slide.
     std::string add_chart(const Chart& chart);

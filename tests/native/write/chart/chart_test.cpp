@@ -57,7 +57,7 @@ TEST(WriteChart, Refusals) {
 
 TEST(WriteChart, PartHoldsItsPlotAxesCachesAndWorkbook) {
     Chart chart = chart_of(ChartKind::bar_stacked_percent, 2, {{"N<1>", {1.5, std::nullopt}}});
-    const std::string xml = charts::chart_xml(chart, false, "rId1");
+    const std::string xml = charts::chart_xml(chart, false, std::nullopt, "rId1");
     for (const char* piece : {"<c:barDir val=\"bar\"/><c:grouping val=\"percentStacked\"/>", "<c:overlap val=\"100\"/>",
                               "<c:f>Sheet1!$B$1</c:f>", "<c:v>N&lt;1&gt;</c:v>", "<c:f>Sheet1!$A$2:$A$3</c:f>",
                               "<c:ptCount val=\"2\"/><c:pt idx=\"0\"><c:v>1.5</c:v></c:pt></c:numCache>",
@@ -66,7 +66,7 @@ TEST(WriteChart, PartHoldsItsPlotAxesCachesAndWorkbook) {
                               "<c:numFmt formatCode=\"0%\" sourceLinked=\"0\"/>"})
         EXPECT_NE(xml.find(piece), std::string::npos) << piece;
     chart.kind = ChartKind::pie;
-    const std::string pie = charts::chart_xml(chart, false, "rId1");
+    const std::string pie = charts::chart_xml(chart, false, std::nullopt, "rId1");
     EXPECT_EQ(pie.find("<c:catAx>"), std::string::npos);
     EXPECT_NE(pie.find("<c:dPt><c:idx val=\"1\"/><c:bubble3D val=\"0\"/><c:spPr><a:solidFill><a:schemeClr "
                        "val=\"accent2\"/>"),

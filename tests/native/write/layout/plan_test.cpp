@@ -191,6 +191,54 @@ TEST(WritePlan, PicturesNeverSplit) {
     EXPECT_EQ(fitted->rect.y, body_area.y);
 }
 
+TEST(WritePlan, ChartsKeepAReadableHeightOrMoveOn) {
+    // After a few lines, a picture and a table, a chart gets at least two
+    // and a half inches, on this slide or the next.
+    Slide mixed = titled("T", lines(2));
+    Chart chart;
+    chart.categories = {"Q1", "Q2"};
+    chart.series = {{"Sales", {1.0, 2.0}}};
+    mixed.blocks = {picture_block(png(400, 300)), Block{Table{{{"Key", "Value"}, {"a", "1"}, {"b", "2"}}, true, {}}},
+                    Block{chart}};
+    const auto out = planned(deck_of({mixed}));
+    const Element::Chart* placed = nullptr;
+    for (const Planned& slide : out) {
+        for (std::size_t i = 0; i < slide.elements.size() && !placed; ++i) placed = element<Element::Chart>(slide, i);
+    }
+    ASSERT_NE(placed, nullptr);
+    EXPECT_GE(placed->rect.h, 2286000);
+    EXPECT_LE(out.size(), 2u);
+}
+
+TEST(WritePlan, LongParagraphsContinueAtFullSizeAtSentenceEnds) {
+    std::string text;
+    for (int i = 1; i <= 40; ++i) text += "Sentence number " + std::to_string(i) + " says a little more about it. ";
+    text.pop_back();
+    Paragraph long_one = paragraph(text);
+    long_one.bullet = true;
+    const auto out = planned(deck_of({titled("T", {paragraph("Before"), long_one, paragraph("After")})}));
+    ASSERT_GE(out.size(), 2u);
+    std::string joined;
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        const auto* body = element<Element::Body>(out[i], 0);
+        ASSERT_NE(body, nullptr);
+        EXPECT_EQ(body->scale, 100u) << "slide " << i;
+        for (const Paragraph& p : body->paragraphs) {
+            std::string whole;
+            for (const write::Run& run : p.runs) whole += run.text;
+            // Each slide's share ends at a sentence end.
+            if (&p == &body->paragraphs.back() && i + 1 < out.size()) {
+                EXPECT_TRUE(whole.ends_with(". ")) << whole;
+            }
+            if (whole.starts_with("Sentence number 1 ")) {
+                EXPECT_TRUE(p.bullet);
+            }
+            if (whole != "Before" && whole != "After") joined += whole;
+        }
+    }
+    EXPECT_EQ(joined, text);
+}
+
 TEST(WritePlan, ColumnsSetTheirItemsSideBySide) {
     Slide slide = titled("T");
     slide.blocks = {{Block::Columns{{picture_block(png(400, 300)), {Block::Lines{paragraph("Beside")}}}}}};
