@@ -156,9 +156,9 @@ DOCSTRINGS = [
     (Slide.table, "Adds a table of cell texts; every row must have the same length.\n"
                   "With `x`, `y`, `w` and `h` in inches it sits at that position;\n"
                   "without them the layout engine places it below the body."),
-    (Slide.picture, "Adds a picture (PNG, JPEG, GIF, BMP or TIFF bytes). With `x`, `y`,\n"
-                    "`w` and `h` in inches it fills that box; without them the layout\n"
-                    "engine places it below the body at its own aspect ratio."),
+    (Slide.picture, "Adds a picture (PNG, JPEG, GIF, BMP, TIFF, EMF or WMF bytes). With\n"
+                    "`x`, `y`, `w` and `h` in inches it fills that box; without them the\n"
+                    "layout engine places it below the body at its own aspect ratio."),
     (Slide.block, "Adds a block below the body for the layout engine to place: a list\n"
                   "of lines (strings become bullets, a `Paragraph` keeps its\n"
                   "formatting), a `Picture`, a `Table`, or a list of those set side by\nside."),
@@ -174,8 +174,8 @@ DOCSTRINGS = [
     (Table, "A table of cell texts for the layout engine to place; rows take the\n"
             "height their cells need, and a long table continues on the next slide\nwith its header. "
             "`align` lists the columns' alignments (left, center,\nright, justify)."),
-    (Picture, "A picture (PNG, JPEG, GIF, BMP or TIFF bytes) for the layout engine to\n"
-              "place; it keeps its aspect ratio."),
+    (Picture, "A picture (PNG, JPEG, GIF, BMP, TIFF, EMF or WMF bytes) for the\n"
+              "layout engine to place; it keeps its aspect ratio."),
     (Theme, "Colors, fonts, type scale, backgrounds and embedded fonts shared by\n"
             "every slide. `colors` maps slot names (dark1, light1, dark2, light2,\n"
             "accent1 to accent6, hyperlink, followed_hyperlink) to `#RRGGBB`;\n"
@@ -194,7 +194,7 @@ DOCSTRINGS = [
     (Background.solid, "A solid color."),
     (Background.linear, "A two-stop gradient from `start` to `end`."),
     (Background.gradient, "`stops` are `(percent, color)` pairs; `angle` is in degrees, 90 runs top to bottom."),
-    (Background.picture, "Picture bytes (PNG, JPEG, GIF, BMP or TIFF) stretched over the slide."),
+    (Background.picture, "Picture bytes (PNG, JPEG, GIF, BMP, TIFF, EMF or WMF) stretched over the slide."),
 ]
 
 

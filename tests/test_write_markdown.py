@@ -547,8 +547,8 @@ def test_local_pictures_are_embedded_from_base(picture_folder, monkeypatch, base
         ("![gone](missing.png)", 'picture "missing.png" left out (no such file); its alt text is used instead'),
         ("![gone](img%20dir/none.png)",
          'picture "img dir/none.png" left out (no such file); its alt text is used instead'),
-        ("![gone](fake.png)", 'picture "fake.png" left out (not a PNG, JPEG, GIF, BMP or TIFF picture); its alt '
-                              "text is used instead"),
+        ("![gone](fake.png)", 'picture "fake.png" left out (not a PNG, JPEG, GIF, BMP, TIFF, EMF or WMF '
+                              "picture); its alt text is used instead"),
         ("![gone](img%20dir)", 'picture "img dir" left out (not a regular file); its alt text is used instead'),
         # Nothing is fetched from a network: the alt text links to the picture. A table cell holds text only.
         ("![gone](https://example.com/dot.png)",

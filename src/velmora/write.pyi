@@ -308,8 +308,8 @@ class Background:
     def picture(data: _Data) -> Background: ...
 
 class Picture:
-    """A picture (PNG, JPEG, GIF, BMP or TIFF bytes) for the layout engine to
-    place; it keeps its aspect ratio."""
+    """A picture (PNG, JPEG, GIF, BMP, TIFF, EMF or WMF bytes) for the
+    layout engine to place; it keeps its aspect ratio."""
 
     def __init__(self, data: _Data, *, description: str | None = None) -> None: ...
     @property

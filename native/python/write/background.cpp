@@ -75,7 +75,7 @@ PyMethodDef background_methods[] = {
      "gradient(stops, angle=90)\n--\n\n`stops` are `(percent, color)` pairs; `angle` is in degrees, 90 runs top to "
      "bottom."},
     {"picture", keywords_method(background_picture), static_with_keywords,
-     "picture(data)\n--\n\nPicture bytes (PNG, JPEG, GIF, BMP or TIFF) stretched over the slide."},
+     "picture(data)\n--\n\nPicture bytes (PNG, JPEG, GIF, BMP, TIFF, EMF or WMF) stretched over the slide."},
     {},
 };
 

@@ -83,8 +83,8 @@ bool add_media_classes(PyObject* module) {
     return PictureClass::add_to(
                module, {"velmora.write.Picture",
                         "Picture(data, *, description=None)\n--\n\n"
-                        "A picture (PNG, JPEG, GIF, BMP or TIFF bytes) for the layout engine to\nplace; it keeps its "
-                        "aspect ratio.",
+                        "A picture (PNG, JPEG, GIF, BMP, TIFF, EMF or WMF bytes) for the\nlayout engine to place; "
+                        "it keeps its aspect ratio.",
                         new_picture, nullptr, picture_attributes, picture_repr}) &&
            TableClass::add_to(module, {"velmora.write.Table",
                                        "Table(rows, *, header=True, align=None)\n--\n\n"

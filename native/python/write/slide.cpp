@@ -208,8 +208,8 @@ PyMethodDef slide_methods[] = {
      "at that position;\nwithout them the layout engine places it below the body."},
     {"picture", keywords_method(slide_picture), METH_VARARGS | METH_KEYWORDS,
      "picture($self, data, *, x=None, y=None, w=None, h=None, description=None)\n--\n\n"
-     "Adds a picture (PNG, JPEG, GIF, BMP or TIFF bytes). With `x`, `y`,\n`w` and `h` in inches it fills that box; "
-     "without them the layout\nengine places it below the body at its own aspect ratio."},
+     "Adds a picture (PNG, JPEG, GIF, BMP, TIFF, EMF or WMF bytes). With\n`x`, `y`, `w` and `h` in inches it fills "
+     "that box; without them the\nlayout engine places it below the body at its own aspect ratio."},
     {"chart", keywords_method(slide_chart), METH_VARARGS | METH_KEYWORDS,
      "chart($self, kind, categories, series, *, title=None, x=None, y=None, w=None, h=None, legend=True, "
      "labels=False, number_format=None, colors=None)\n--\n\n"

@@ -26,13 +26,13 @@ std::vector<Paragraph> scaled_paragraphs(std::vector<Paragraph> out, std::uint32
 // The largest rectangle of the picture's aspect ratio (4:3 when unknown)
 // inside `rect`, top-aligned and centred across.
 Rect fit_picture(std::span<const std::uint8_t> bytes, Rect rect) {
-    const auto pixels = image::dimensions(bytes);
-    const Emu pixel_width = pixels ? pixels->width : 4, pixel_height = pixels ? pixels->height : 3;
+    const auto natural = image::dimensions(bytes);
+    const Emu natural_width = natural ? natural->width : 4, natural_height = natural ? natural->height : 3;
     Emu width = rect.w;
-    Emu height = saturating_mul(width, pixel_height) / pixel_width;
+    Emu height = saturating_mul(width, natural_height) / natural_width;
     if (height > rect.h) {
         height = rect.h;
-        width = saturating_mul(pixel_width, height) / pixel_height;
+        width = saturating_mul(natural_width, height) / natural_height;
     }
     return {rect.x + (rect.w - width) / 2, rect.y, width, height};
 }

@@ -117,8 +117,8 @@ Measure Engine::measure(const Item& item, Emu width, std::uint32_t scale, Height
             return {height, height};
         }
         Measure operator()(const Item::Picture& picture) const {
-            const auto pixels = image::dimensions(picture.picture->data.bytes());
-            const Emu natural = pixels ? saturating_mul(width, pixels->height) / pixels->width : width * 3 / 4;
+            const auto size = image::dimensions(picture.picture->data.bytes());
+            const Emu natural = size ? saturating_mul(width, size->height) / size->width : width * 3 / 4;
             return {natural, std::min(natural, smallest_picture)};
         }
         // A chart takes a 4:3 box, and shrinks no further than it stays readable.

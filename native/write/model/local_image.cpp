@@ -45,8 +45,8 @@ std::expected<SharedBytes, std::string> read_local_image(std::string_view base, 
         return std::unexpected("cannot be read");
     }
     const auto format = ImageFormat::sniff(bytes);
-    const bool readable = format && (format->kind == ImageFormat::tiff || image::dimensions(bytes));
-    if (!readable) return std::unexpected("not a PNG, JPEG, GIF, BMP or TIFF picture");
+    const bool readable = format && (format->size_optional() || image::dimensions(bytes));
+    if (!readable) return std::unexpected("not a PNG, JPEG, GIF, BMP, TIFF, EMF or WMF picture");
     return SharedBytes(std::move(bytes));
 }
 

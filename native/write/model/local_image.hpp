@@ -19,10 +19,10 @@ inline constexpr std::uint64_t max_local_image_bytes = 64ull << 20;
 // The picture at `path`, relative to the folder `base` unless absolute; or
 // why it cannot be used ("outside the Markdown's folder", "no such file",
 // "not a regular file", "larger than 64 MiB", "cannot be read", "not a PNG,
-// JPEG, GIF, BMP or TIFF picture"). When `confined`, a path that leads out
-// of `base` (an absolute one elsewhere, one through "..", or one through a
-// link) is refused before anything is read, so that text from elsewhere
-// cannot embed any picture the process may read.
+// JPEG, GIF, BMP, TIFF, EMF or WMF picture"). When `confined`, a path that
+// leads out of `base` (an absolute one elsewhere, one through "..", or one
+// through a link) is refused before anything is read, so that text from
+// elsewhere cannot embed any picture the process may read.
 std::expected<SharedBytes, std::string> read_local_image(std::string_view base, std::string_view path, bool confined);
 
 }  // namespace velmora::write

@@ -185,6 +185,9 @@ protected:
         const unsigned char png[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R',
                                      0,    0,   0,   1,   0,    0,    0,    1,    8, 2, 0, 0,  0,   0x90, 0x77, 0x53, 0xDE};
         std::ofstream(folder_ / "img dir" / "dot.png", std::ios::binary).write(reinterpret_cast<const char*>(png), sizeof png);
+        // A WMF's standard header, which records no size.
+        const unsigned char wmf[] = {1, 0, 9, 0, 0, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+        std::ofstream(folder_ / "img dir" / "drawing.wmf", std::ios::binary).write(reinterpret_cast<const char*>(wmf), sizeof wmf);
         std::ofstream(folder_ / "fake.png") << "not a picture";
     }
     void TearDown() override { std::filesystem::remove_all(folder_); }
@@ -194,18 +197,18 @@ protected:
 
 TEST_F(MarkdownPictures, LocalPicturesAreEmbeddedAndOthersLeaveTheirAltText) {
     const Imported imported = import(
-        "![A dot](img%20dir/dot.png)\n\n![remote](https://example.com/x.png) ![gone](missing.png) "
+        "![A dot](img%20dir/dot.png)\n\n![A drawing](img%20dir/drawing.wmf)\n\n![remote](https://example.com/x.png) ![gone](missing.png) "
         "![fake](fake.png) ![folder](img%20dir)\n\n| ![in cell](img%20dir/dot.png) |\n|---|\n",
         folder_.string());
     EXPECT_EQ(outline(imported.deck),
-              (Lines{"# (none)", "[picture A dot]", "L0 <a https://example.com/x.png>remote</a> gone fake folder",
+              (Lines{"# (none)", "[picture A dot]", "[picture A drawing]", "L0 <a https://example.com/x.png>remote</a> gone fake folder",
                      "[table l |in cell|]"}));
     EXPECT_EQ(imported.warnings,
               (Lines{"picture \"https://example.com/x.png\" is not on this machine and left out; its alt text links "
                      "to it",
                      "picture \"missing.png\" left out (no such file); its alt text is used instead",
-                     "picture \"fake.png\" left out (not a PNG, JPEG, GIF, BMP or TIFF picture); its alt text is "
-                     "used instead",
+                     "picture \"fake.png\" left out (not a PNG, JPEG, GIF, BMP, TIFF, EMF or WMF picture); its alt "
+                     "text is used instead",
                      "picture \"img dir\" left out (not a regular file); its alt text is used instead"}));
 }
 

@@ -476,6 +476,21 @@ TEST(WriteError, EveryKindHasItsTextForm) {
 
 const Bytes png_signature = bytes({0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A});
 
+Bytes truncated(Bytes data, std::size_t size) {
+    data.resize(size);
+    return data;
+}
+
+// The start of an EMF header record, `size` bytes long (44 reach past the
+// signature), with its bounds and frame empty.
+Bytes emf_record_start(std::size_t size) {
+    Bytes out(size, 0);
+    out[0] = 1;
+    const Bytes signature = bytes({0x20, 0x45, 0x4D, 0x46});
+    std::copy(signature.begin(), signature.end(), out.begin() + 40);
+    return out;
+}
+
 TEST(WriteImage, SniffRecognisesSignatures) {
     using K = ImageFormat::Kind;
     Bytes png_only = png_signature;
@@ -500,6 +515,18 @@ TEST(WriteImage, SniffRecognisesSignatures) {
         {"tiff little-endian", bytes({0x49, 0x49, 0x2A, 0x00}), K::tiff},
         {"tiff big-endian", bytes({0x4D, 0x4D, 0x00, 0x2A}), K::tiff},
         {"tiff mixed", bytes({0x49, 0x49, 0x00, 0x2A}), std::nullopt},
+        {"emf header record", emf_record_start(44), K::emf},
+        {"emf header one byte short of its signature", truncated(emf_record_start(44), 43), std::nullopt},
+        {"emf signature in another record", [] { Bytes b = emf_record_start(44); b[0] = 2; return b; }(), std::nullopt},
+        {"emf without its signature", [] { Bytes b = emf_record_start(44); b[40] = 'X'; return b; }(), std::nullopt},
+        {"wmf placeable key", bytes({0xD7, 0xCD, 0xC6, 0x9A}), K::wmf},
+        {"wmf placeable key less one byte", bytes({0xD7, 0xCD, 0xC6}), std::nullopt},
+        {"wmf in memory", bytes({1, 0, 9, 0, 0, 3}), K::wmf},
+        {"wmf on disk, version 1", bytes({2, 0, 9, 0, 0, 1}), K::wmf},
+        {"wmf header of another size", bytes({1, 0, 8, 0, 0, 3}), std::nullopt},
+        {"wmf of another type", bytes({3, 0, 9, 0, 0, 3}), std::nullopt},
+        {"wmf of another version", bytes({1, 0, 9, 0, 0, 2}), std::nullopt},
+        {"wmf header less one byte", bytes({1, 0, 9, 0, 0}), std::nullopt},
         {"empty", {}, std::nullopt},
         {"text", ascii("hello"), std::nullopt},
     };
@@ -520,7 +547,8 @@ TEST(WriteImage, ExtensionsAndMediaTypes) {
     } cases[] = {
         {ImageFormat::png, "png", "image/png"},   {ImageFormat::jpeg, "jpeg", "image/jpeg"},
         {ImageFormat::gif, "gif", "image/gif"},   {ImageFormat::bmp, "bmp", "image/bmp"},
-        {ImageFormat::tiff, "tiff", "image/tiff"},
+        {ImageFormat::tiff, "tiff", "image/tiff"}, {ImageFormat::emf, "emf", "image/x-emf"},
+        {ImageFormat::wmf, "wmf", "image/x-wmf"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(ImageFormat{c.kind}.extension(), c.extension);
@@ -564,37 +592,32 @@ Bytes jpeg(std::initializer_list<int> rest) {
     return out;
 }
 
-Bytes truncated(Bytes data, std::size_t size) {
-    data.resize(size);
-    return data;
-}
-
 TEST(WriteImage, DimensionsFromHeaders) {
-    using Size = std::optional<PixelSize>;
+    using Size = std::optional<NaturalSize>;
     const struct {
         const char* label;
         Bytes data;
         Size size;
     } cases[] = {
-        {"png", png(640, 480), PixelSize{640, 480}},
-        {"png big-endian", png(0x01020304, 0x0A0B), PixelSize{0x01020304, 0x0A0B}},
-        {"png largest", png(0xFFFFFFFF, 1), PixelSize{0xFFFFFFFF, 1}},
+        {"png", png(640, 480), NaturalSize{640, 480}},
+        {"png big-endian", png(0x01020304, 0x0A0B), NaturalSize{0x01020304, 0x0A0B}},
+        {"png largest", png(0xFFFFFFFF, 1), NaturalSize{0xFFFFFFFF, 1}},
         {"png without IHDR", png(640, 480, "IHDX"), std::nullopt},
         {"png zero width", png(0, 480), std::nullopt},
         {"png zero height", png(640, 0), std::nullopt},
         {"png 23 bytes", truncated(png(640, 480), 23), std::nullopt},
 
-        {"gif", gif(300, 2), PixelSize{300, 2}},
-        {"gif little-endian", gif(0x0102, 0x0304), PixelSize{0x0102, 0x0304}},
-        {"gif87a", [] { Bytes b = gif(7, 9); b[4] = '7'; return b; }(), PixelSize{7, 9}},
+        {"gif", gif(300, 2), NaturalSize{300, 2}},
+        {"gif little-endian", gif(0x0102, 0x0304), NaturalSize{0x0102, 0x0304}},
+        {"gif87a", [] { Bytes b = gif(7, 9); b[4] = '7'; return b; }(), NaturalSize{7, 9}},
         {"gif 9 bytes", truncated(gif(300, 2), 9), std::nullopt},
         {"gif zero height", gif(300, 0), std::nullopt},
 
-        {"bmp bottom-up", bmp(640, 480), PixelSize{640, 480}},
-        {"bmp top-down", bmp(640, -480), PixelSize{640, 480}},
-        {"bmp negative width", bmp(-5, 7), PixelSize{5, 7}},
-        {"bmp little-endian", bmp(0x01020304, 0x0506), PixelSize{0x01020304, 0x0506}},
-        {"bmp most negative height", bmp(1, std::numeric_limits<std::int32_t>::min()), PixelSize{1, 2147483648u}},
+        {"bmp bottom-up", bmp(640, 480), NaturalSize{640, 480}},
+        {"bmp top-down", bmp(640, -480), NaturalSize{640, 480}},
+        {"bmp negative width", bmp(-5, 7), NaturalSize{5, 7}},
+        {"bmp little-endian", bmp(0x01020304, 0x0506), NaturalSize{0x01020304, 0x0506}},
+        {"bmp most negative height", bmp(1, std::numeric_limits<std::int32_t>::min()), NaturalSize{1, 2147483648u}},
         {"bmp 25 bytes", truncated(bmp(640, 480), 25), std::nullopt},
         {"bmp zero width", bmp(0, 480), std::nullopt},
         {"bmp BM alone", ascii("BM"), std::nullopt},
@@ -606,8 +629,92 @@ TEST(WriteImage, DimensionsFromHeaders) {
     for (const auto& c : cases) EXPECT_EQ(image::dimensions(c.data), c.size) << c.label;
 }
 
+struct Edges {
+    std::int32_t left, top, right, bottom;
+};
+
+// Signed 32-bit little-endian values over `out` from `at`.
+void put_int32s(Bytes& out, std::size_t at, std::initializer_list<std::int32_t> values) {
+    for (const std::int32_t value : values) {
+        for (int i = 0; i < 4; ++i) out[at++] = static_cast<std::uint8_t>(static_cast<std::uint32_t>(value) >> (8 * i));
+    }
+}
+
+// A whole EMF header record: bounds in device pixels, frame in hundredths of
+// a millimetre, and a reference device of `device` pixels and `millimetres`.
+Bytes emf(Edges bounds, Edges frame, std::pair<std::int32_t, std::int32_t> device = {1920, 1080},
+          std::pair<std::int32_t, std::int32_t> millimetres = {480, 270}) {
+    Bytes out = emf_record_start(88);
+    out[4] = 88;
+    put_int32s(out, 8, {bounds.left, bounds.top, bounds.right, bounds.bottom});
+    put_int32s(out, 24, {frame.left, frame.top, frame.right, frame.bottom});
+    put_int32s(out, 72, {device.first, device.second, millimetres.first, millimetres.second});
+    return out;
+}
+
+// A placeable WMF header: the key, a bounding box, units per inch.
+Bytes wmf(std::int16_t left, std::int16_t top, std::int16_t right, std::int16_t bottom, std::uint16_t inch) {
+    Bytes out = bytes({0xD7, 0xCD, 0xC6, 0x9A, 0, 0});
+    for (const std::int16_t edge : {left, top, right, bottom}) put_le16(out, static_cast<std::uint16_t>(edge));
+    put_le16(out, inch);
+    append(out, Bytes(6, 0));
+    return out;
+}
+
+TEST(WriteImage, MetafileSizesFromHeaders) {
+    using Size = std::optional<NaturalSize>;
+    const auto physical = [](std::uint32_t width, std::uint32_t height) {
+        return Size(NaturalSize{width, height, NaturalSize::hundredths_of_mm});
+    };
+    const Edges none{0, 0, 0, 0};
+    const Edges hd_bounds{0, 0, 1919, 1079};
+    const std::int32_t most = std::numeric_limits<std::int32_t>::max(), least = std::numeric_limits<std::int32_t>::min();
+    const struct {
+        const char* label;
+        Bytes data;
+        Size size;
+    } cases[] = {
+        {"emf frame", emf(hd_bounds, {0, 0, 16000, 9000}), physical(16000, 9000)},
+        {"emf frame off the origin", emf(none, {-500, 100, 1500, 600}), physical(2000, 500)},
+        // A pixel of the 1920 × 1080 reference device is 25 × 25 hundredths of a millimetre.
+        {"emf bounds without a frame", emf({0, 0, 400, 300}, none), physical(10000, 7500)},
+        {"emf bounds with a device of unequal pixels", emf({0, 0, 100, 100}, none, {1000, 500}, {100, 100}),
+         physical(1000, 2000)},
+        {"emf inverted frame falls back to bounds", emf({0, 0, 4, 2}, {100, 100, 0, 0}), physical(100, 50)},
+        {"emf frame of the widest extent", emf(none, {least, 0, most, 1}), physical(UINT32_MAX, 1)},
+        {"emf bounds scaled past the largest size", emf({least, 0, most, 1}, none, {1, 1}, {most, 1}), std::nullopt},
+        {"emf bounds and frame empty", emf(none, none), std::nullopt},
+        {"emf device of no pixels", emf({0, 0, 400, 300}, none, {0, 1080}), std::nullopt},
+        {"emf device of negative millimetres", emf({0, 0, 400, 300}, none, {1920, 1080}, {-480, 270}), std::nullopt},
+        {"emf bounds less than half a hundredth", emf({0, 0, 1, 1}, none, {1000000, 1000000}, {1, 1}), std::nullopt},
+        {"emf cut before the reference device", truncated(emf({0, 0, 400, 300}, none), 87), std::nullopt},
+        {"emf cut before the reference device, with a frame", truncated(emf(none, {0, 0, 30, 40}), 44),
+         physical(30, 40)},
+
+        // 1440 units an inch: an inch is 2540 hundredths of a millimetre.
+        {"wmf placeable", wmf(0, 0, 1440, 720, 1440), physical(2540, 1270)},
+        {"wmf placeable off the origin", wmf(-100, -50, 100, 50, 254), physical(2000, 1000)},
+        {"wmf placeable of the widest box", wmf(-32768, 0, 32767, 1, 1), physical(65535u * 2540u, 2540)},
+        {"wmf placeable rounds to the nearest", wmf(0, 0, 1, 2, 3), physical(847, 1693)},
+        {"wmf placeable of no units per inch", wmf(0, 0, 1440, 720, 0), std::nullopt},
+        {"wmf placeable inverted", wmf(1440, 0, 0, 720, 1440), std::nullopt},
+        {"wmf placeable cut short", truncated(wmf(0, 0, 1440, 720, 1440), 21), std::nullopt},
+        {"wmf placeable key alone", bytes({0xD7, 0xCD, 0xC6, 0x9A}), std::nullopt},
+        {"wmf standard header", bytes({1, 0, 9, 0, 0, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}), std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(image::dimensions(c.data), c.size) << c.label;
+}
+
+TEST(WriteImage, OnlyFormatsThatMayRecordNoSizeAreTakenWithoutOne) {
+    for (int kind = ImageFormat::png; kind <= ImageFormat::wmf; ++kind) {
+        const ImageFormat format{static_cast<ImageFormat::Kind>(kind)};
+        const bool optional = kind == ImageFormat::tiff || kind == ImageFormat::emf || kind == ImageFormat::wmf;
+        EXPECT_EQ(format.size_optional(), optional) << format.extension();
+    }
+}
+
 TEST(WriteImage, JpegMarkerWalk) {
-    using Size = std::optional<PixelSize>;
+    using Size = std::optional<NaturalSize>;
     const struct {
         const char* label;
         Bytes data;
@@ -615,28 +722,28 @@ TEST(WriteImage, JpegMarkerWalk) {
     } cases[] = {
         {"baseline frame after APP0",
          jpeg({0xFF, 0xE0, 0x00, 0x04, 0xAA, 0xBB, 0xFF, 0xC0, 0x00, 0x11, 0x08, 0x00, 0x10, 0x00, 0x20}),
-         PixelSize{0x20, 0x10}},
+         NaturalSize{0x20, 0x10}},
         {"height and width are big-endian",
-         jpeg({0xFF, 0xC0, 0x00, 0x11, 0x08, 0x01, 0x02, 0x03, 0x04}), PixelSize{0x0304, 0x0102}},
+         jpeg({0xFF, 0xC0, 0x00, 0x11, 0x08, 0x01, 0x02, 0x03, 0x04}), NaturalSize{0x0304, 0x0102}},
         {"fill bytes before markers",
          jpeg({0xFF, 0xFF, 0xFF, 0xE0, 0x00, 0x02, 0xFF, 0xFF, 0xC0, 0x00, 0x11, 0x08, 0x00, 0x10, 0x00, 0x20}),
-         PixelSize{0x20, 0x10}},
+         NaturalSize{0x20, 0x10}},
         {"standalone markers",
          jpeg({0xFF, 0xD0, 0xFF, 0xD7, 0xFF, 0x01, 0xFF, 0xD8, 0xFF, 0xC1, 0x00, 0x11, 0x08, 0x00, 0x03, 0x00, 0x04}),
-         PixelSize{4, 3}},
+         NaturalSize{4, 3}},
         // The walk lands on the length field itself, which is no marker.
         {"zero-length APP segment",
          jpeg({0xFF, 0xE1, 0x00, 0x00, 0xFF, 0xC0, 0x00, 0x11, 0x08, 0x00, 0x10, 0x00, 0x20}), std::nullopt},
         {"empty APP segment",
-         jpeg({0xFF, 0xE1, 0x00, 0x02, 0xFF, 0xC0, 0x00, 0x11, 0x08, 0x00, 0x10, 0x00, 0x20}), PixelSize{0x20, 0x10}},
+         jpeg({0xFF, 0xE1, 0x00, 0x02, 0xFF, 0xC0, 0x00, 0x11, 0x08, 0x00, 0x10, 0x00, 0x20}), NaturalSize{0x20, 0x10}},
         // The C4 body would read as a 0x0102 × 0x0304 frame.
         {"huffman table skipped before progressive frame",
          jpeg({0xFF, 0xC4, 0x00, 0x07, 0x08, 0x01, 0x02, 0x03, 0x04, 0xFF, 0xC2, 0x00, 0x11, 0x08, 0x00, 0x64, 0x00,
                0xC8}),
-         PixelSize{200, 100}},
+         NaturalSize{200, 100}},
         {"C8 and CC skipped",
          jpeg({0xFF, 0xC8, 0x00, 0x02, 0xFF, 0xCC, 0x00, 0x02, 0xFF, 0xCF, 0x00, 0x11, 0x08, 0x00, 0x05, 0x00, 0x06}),
-         PixelSize{6, 5}},
+         NaturalSize{6, 5}},
         {"frame header one byte short", jpeg({0xFF, 0xC0, 0x00, 0x11, 0x08, 0x00, 0x10, 0x00}), std::nullopt},
         {"segment running past the end", jpeg({0xFF, 0xE0, 0x00, 0x40, 0x00, 0x00}), std::nullopt},
         {"marker byte missing after a segment",
@@ -654,7 +761,7 @@ TEST(WriteImage, EveryFrameHeaderMarkerGivesTheSize) {
         const Bytes data = jpeg({0xFF, marker, 0x00, 0x11, 0x08, 0x00, 0x10, 0x00, 0x20});
         const bool frame = marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
         // Not a frame: a segment of length 0x11 that runs past the end.
-        EXPECT_EQ(image::dimensions(data), frame ? std::optional(PixelSize{0x20, 0x10}) : std::nullopt)
+        EXPECT_EQ(image::dimensions(data), frame ? std::optional(NaturalSize{0x20, 0x10}) : std::nullopt)
             << std::hex << marker;
     }
 }

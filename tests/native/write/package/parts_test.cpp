@@ -2,6 +2,7 @@
 // what the presentation, theme, slides, properties and content types say.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -489,6 +490,26 @@ TEST(WriteParts, ContentTypesOneDefaultPerImageFormatAndOneOverridePerXmlPart) {
                                         p + "slide+xml", p + "notesSlide+xml", p + "slide+xml",
                                         "application/vnd.openxmlformats-package.core-properties+xml",
                                         "application/vnd.openxmlformats-officedocument.extended-properties+xml"}));
+}
+
+TEST(WriteParts, MetafilesAreStoredAsEmfAndWmfMediaParts) {
+    std::vector<std::uint8_t> emf(44, 0);
+    emf[0] = 1;
+    const std::string_view signature = " EMF";  // a header record, bounds and frame empty
+    std::copy(signature.begin(), signature.end(), emf.begin() + 40);
+    const SharedBytes wmf({1, 0, 9, 0, 0, 3});  // a standard header without a placeable one
+    Slide slide = titled("Drawings");
+    slide.picture(SharedBytes(std::move(emf)), Rect{0, 0, 100, 100});
+    slide.picture(wmf, Rect{0, 0, 100, 100});
+    const std::vector<PartOut> parts = build(deck_of({slide}));
+    const std::string types = part_text(parts, "[Content_Types].xml");
+
+    EXPECT_EQ(attributes(types, "Default", "Extension"), (std::vector<std::string>{"rels", "xml", "emf", "wmf"}));
+    EXPECT_EQ(attributes(types, "Default", "ContentType"),
+              (std::vector<std::string>{"application/vnd.openxmlformats-package.relationships+xml", "application/xml",
+                                        "image/x-emf", "image/x-wmf"}));
+    EXPECT_TRUE(has_part(parts, "ppt/media/image1.emf"));
+    EXPECT_TRUE(has_part(parts, "ppt/media/image2.wmf"));
 }
 
 TEST(WriteParts, EqualPictureBytesShareOneMediaPartAndOneRelationshipPerSlide) {
