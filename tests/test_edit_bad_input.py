@@ -537,6 +537,18 @@ REFUSED_CALLS = {
     "import a None index": (lambda deck, source: deck.add_from(source, [None]), TypeError, "NoneType"),
     "import an int": (lambda deck, source: deck.add_from(123), TypeError, "int"),
     "import None": (lambda deck, source: deck.add_from(None), TypeError, "NoneType"),
+    "import with an unknown formatting": (lambda deck, source: deck.add_from(source, formatting="keep"), ValueError,
+                                          "unknown formatting \"keep\"; use destination or source"),
+    "import with an empty formatting": (lambda deck, source: deck.add_from(source, formatting=""), ValueError,
+                                        "use destination or source"),
+    "import with a formatting of another case": (lambda deck, source: deck.add_from(source, formatting="Source"),
+                                                 ValueError, "use destination or source"),
+    "import with a None formatting": (lambda deck, source: deck.add_from(source, formatting=None), TypeError,
+                                      "formatting must be a str, not NoneType"),
+    "import with a bytes formatting": (lambda deck, source: deck.add_from(source, formatting=b"source"), TypeError,
+                                       "formatting must be a str, not bytes"),
+    "import with a NUL in the formatting": (lambda deck, source: deck.add_from(source, formatting="source\0"),
+                                            ValueError, r'unknown formatting "source\u{0}"; use destination'),
 }
 @pytest.mark.parametrize("call, error, message", [pytest.param(*case, id=name) for name, case in REFUSED_CALLS.items()])
 def test_refused_calls_leave_the_deck_as_it_was(call, error, message):

@@ -129,14 +129,15 @@ def test_slides_added_to_a_strict_deck_are_strict(transitional):
     assert [series.name for series in document[-1].charts()[0].series] == ["2025", "2026"]
 
 
+@pytest.mark.parametrize("formatting", ["destination", "source"])
 @pytest.mark.parametrize("host_strict", [True, False], ids=["into-strict", "into-transitional"])
-def test_imported_slides_take_the_class_of_the_deck_they_join(transitional, host_strict):
+def test_imported_slides_take_the_class_of_the_deck_they_join(transitional, host_strict, formatting):
     other = written_deck()
     other.add(chart_slide())
     other_bytes = other.to_bytes()
     host = as_strict(transitional) if host_strict else transitional
     imported = other_bytes if host_strict else as_strict(other_bytes)
-    deck = write.Presentation.open(data=host).add_from(data_of(imported))
+    deck = write.Presentation.open(data=host).add_from(data_of(imported), formatting=formatting)
     out = deck.to_bytes()
     assert class_faults(out, strict=host_strict) == {}
     assert mixed_class_warnings(out) == []

@@ -106,7 +106,8 @@ SIGNATURES = [
     (lambda: Presentation().remove, "(index)"),
     (lambda: Presentation().move, "(from_index, to_index)"),
     (lambda: Presentation().duplicate, "(index)"),
-    (lambda: Presentation().add_from, "(other, indexes=None, *, max_ratio=100, max_part_size=1073741824)"),
+    (lambda: Presentation().add_from, "(other, indexes=None, *, formatting='destination', max_ratio=100, "
+                                      "max_part_size=1073741824)"),
     (lambda: Slide().columns, "(*columns)"),
     (lambda: Paragraph, "(text, *, level=0, bullet=False, align='left', bold=False, italic=False, size=None, "
                         "color=None, space_before=None, space_after=None, numbered=None)"),
@@ -145,7 +146,10 @@ DOCSTRINGS = [
     (Presentation.move, "Moves a slide to `to_index`."),
     (Presentation.duplicate, "Inserts a copy of a slide right after it."),
     (Presentation.add_from, "Appends slides of another deck (a path, data or a Presentation),\n"
-                            "all of them or those at `indexes`, with everything they use.\n" + LIMITS_DOC),
+                            "all of them or those at `indexes`, with everything they use.\n"
+                            "With formatting='destination' each goes on this deck's layout of the\n"
+                            "same name and type (or brings its own when there is none); with\n"
+                            "formatting='source' each keeps its own layout, master and theme.\n" + LIMITS_DOC),
     (Slide, "One slide under construction."),
     (Slide.bullet, "Adds a bullet to the body placeholder; `text` is a string or a list\n"
                    "of strings and runs, `size` is in points."),

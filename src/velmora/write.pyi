@@ -63,11 +63,15 @@ class Presentation:
         other: Presentation | str | os.PathLike[str] | _Data | BinaryIO,
         indexes: Iterable[int] | None = None,
         *,
+        formatting: Literal["destination", "source"] = "destination",
         max_ratio: float | None = 100,
         max_part_size: int | None = 1073741824,
     ) -> Self:
         """Appends slides of another deck (a path, data or a Presentation),
         all of them or those at `indexes`, with everything they use.
+        With formatting='destination' each goes on this deck's layout of the
+        same name and type (or brings its own when there is none); with
+        formatting='source' each keeps its own layout, master and theme.
         Reading a part refuses a suspected decompression bomb (more than
         `max_ratio` bytes per compressed byte) and more than `max_part_size`
         bytes (default 1 GiB, or VELMORA_MAX_PART_SIZE); None lifts a limit."""

@@ -3,6 +3,7 @@
 #include "convert.hpp"
 #include "heap_type.hpp"
 #include "ref.hpp"
+#include "core/archive/source.hpp"
 #include "core/base/quote.hpp"
 #include "deck_input.hpp"
 #include "errors.hpp"
@@ -87,6 +88,52 @@ bool accept_slide(const Presentation& deck, const Slide& slide) {
     if (layout) return true;
     PyErr_SetString(PyExc_ValueError, layout.error().to_string().c_str());
     return false;
+}
+
+// A write.Presentation's slides not saved yet have no layout or master of
+// its own: to keep its look they come as that deck saves them, each as the
+// slides it becomes, and `chosen` is moved to those.
+std::optional<Presentation> as_saved(const Presentation& deck, std::vector<std::size_t>& chosen) {
+    std::vector<std::size_t> counts;
+    auto saved = without_gil([&]() -> write::Result<std::shared_ptr<const write::edit::Deck>> {
+        auto written = deck.written_slide_counts();
+        if (!written) return std::unexpected(written.error());
+        counts = std::move(*written);
+        auto bytes = deck.to_bytes();
+        if (!bytes) return std::unexpected(bytes.error());
+        return write::edit::Deck::open(std::make_shared<core::MemorySource>(std::move(*bytes)));
+    });
+    if (!saved) {
+        raise(saved.error().to_string());
+        return std::nullopt;
+    }
+    std::vector<std::size_t> first(counts.size(), 0);
+    for (std::size_t i = 1; i < counts.size(); ++i) first[i] = first[i - 1] + counts[i - 1];
+    std::vector<std::size_t> moved;
+    for (std::size_t at : chosen) {
+        for (std::size_t i = 0; i < counts[at]; ++i) moved.push_back(first[at] + i);
+    }
+    chosen = std::move(moved);
+    return opened_presentation(std::move(*saved));
+}
+
+// The look imported slides take, by its keyword name; nothing with
+// TypeError or ValueError set for anything else.
+std::optional<write::Formatting> formatting_of(PyObject* value) {
+    if (!value) return write::Formatting::destination;
+    if (!PyUnicode_Check(value)) {
+        PyErr_Format(PyExc_TypeError, "formatting must be a str, not %.200s", TypeName(value).c_str());
+        return std::nullopt;
+    }
+    Py_ssize_t size = 0;
+    const char* text = PyUnicode_AsUTF8AndSize(value, &size);
+    if (!text) return std::nullopt;
+    const std::string_view name(text, static_cast<std::size_t>(size));
+    if (name == "destination") return write::Formatting::destination;
+    if (name == "source") return write::Formatting::source;
+    const std::string message = "unknown formatting " + core::quoted(name) + "; use destination or source";
+    PyErr_SetString(PyExc_ValueError, message.c_str());
+    return std::nullopt;
 }
 
 }  // namespace
@@ -183,11 +230,14 @@ PyObject* presentation_duplicate(PyObject* self, PyObject* args, PyObject* kwarg
 }
 
 PyObject* presentation_add_from(PyObject* self, PyObject* args, PyObject* kwargs) {
-    static const char* keywords[] = {"other", "indexes", "max_ratio", "max_part_size", nullptr};
-    PyObject *other = nullptr, *indexes = Py_None, *max_ratio = nullptr, *max_part_size = nullptr;
-    if (!PyArg_ParseTupleAndKeywords(args, kwargs, "O|O$OO:add_from", const_cast<char**>(keywords), &other, &indexes,
-                                     &max_ratio, &max_part_size))
+    static const char* keywords[] = {"other", "indexes", "formatting", "max_ratio", "max_part_size", nullptr};
+    PyObject *other = nullptr, *indexes = Py_None, *formatting_name = nullptr, *max_ratio = nullptr,
+             *max_part_size = nullptr;
+    if (!PyArg_ParseTupleAndKeywords(args, kwargs, "O|O$OOO:add_from", const_cast<char**>(keywords), &other, &indexes,
+                                     &formatting_name, &max_ratio, &max_part_size))
         return nullptr;
+    const auto formatting = formatting_of(formatting_name);
+    if (!formatting) return nullptr;
     const auto limits = read_limits("add_from", max_ratio, max_part_size);
     if (!limits) return nullptr;
     // The other deck is read before this one is marked busy: opening it
@@ -218,11 +268,25 @@ PyObject* presentation_add_from(PyObject* self, PyObject* args, PyObject* kwargs
         }
         if (PyErr_Occurred()) return nullptr;
     }
+    // The look is the other deck's: slides it does not hold as it was
+    // opened (new ones, or imported from a third deck) take it by saving.
+    const bool unsaved = std::ranges::any_of(chosen, [&](std::size_t at) {
+        const auto& carried = source->slides[at].carried;
+        return !carried || !source->opened || carried->deck != source->opened;
+    });
+    if (*formatting == write::Formatting::source && unsaved) {
+        source = as_saved(*source, chosen);
+        if (!source) return nullptr;
+    }
     return PresentationClass::change(self, [&](Presentation& deck) {
         for (std::size_t at : chosen) {
             if (!accept_slide(deck, source->slides[at])) return false;
         }
-        for (std::size_t at : chosen) deck.slides.push_back(source->slides[at]);
+        for (std::size_t at : chosen) {
+            Slide slide = source->slides[at];
+            if (slide.carried) slide.carried->formatting = *formatting;
+            deck.slides.push_back(std::move(slide));
+        }
         return true;
     });
 }

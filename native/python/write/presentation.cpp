@@ -123,8 +123,10 @@ PyMethodDef presentation_methods[] = {
     {"duplicate", keywords_method(presentation_duplicate), METH_VARARGS | METH_KEYWORDS,
      "duplicate($self, index)\n--\n\nInserts a copy of a slide right after it."},
     {"add_from", keywords_method(presentation_add_from), METH_VARARGS | METH_KEYWORDS,
-     "add_from($self, other, indexes=None, *, max_ratio=100, max_part_size=1073741824)\n--\n\nAppends slides of "
-     "another deck (a path, data or a Presentation),\nall of them or those at `indexes`, with everything they use.\n"
+     "add_from($self, other, indexes=None, *, formatting='destination', max_ratio=100, max_part_size=1073741824)\n"
+     "--\n\nAppends slides of another deck (a path, data or a Presentation),\nall of them or those at `indexes`, with "
+     "everything they use.\nWith formatting='destination' each goes on this deck's layout of the\nsame name and type "
+     "(or brings its own when there is none); with\nformatting='source' each keeps its own layout, master and theme.\n"
      VELMORA_READ_LIMITS_DOC},
     {"save", keywords_method(presentation_save), METH_VARARGS | METH_KEYWORDS,
      "save($self, path)\n--\n\nWrites the deck to `path`."},

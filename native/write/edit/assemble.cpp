@@ -40,6 +40,7 @@ Result<std::vector<PartOut>> Assembler::run() {
         if (lower(part->name) != lower(base_.main())) process(*part, out_index_.at(lower(part->name)), deck_scope);
     }
     drain();
+    link_look_layouts();
     if (auto written = write_presentation(); !written) return std::unexpected(written.error());
     update_app_properties_part();
     conform();
@@ -152,8 +153,11 @@ void Assembler::process(const SourcePart& part, std::size_t index, Scope& scope)
     // whose ids repeat.
     const bool imported = scope.source != &base_source_;
     const bool renamed = imported || out_[index].name != part.name;
+    // A look's master brings no layouts itself: only those its slides use come over.
+    const bool layouts_later = imported && is_look_master(scope.source, part);
     bool same = part.rels_readable;
     for (const Relation& relation : part.rels) {
+        if (layouts_later && !relation.external && type_name(relation.type) == "slideLayout") continue;
         Relation rel = relation;
         const bool found = relation.external || map_target(part, relation, scope, rel);
         if (!found && imported) rel.target = names_.fresh(relation.target);
@@ -231,9 +235,12 @@ std::string Assembler::layout_of_own(const SourcePart& slide) const {
     return base_.layouts().front().part;
 }
 
-std::string Assembler::layout_of_import(const Deck& from, const SourcePart& slide, Scope& scope) {
+std::string Assembler::layout_of_import(const Deck& from, Formatting formatting, const SourcePart& slide,
+                                        Scope& scope) {
     const auto layout = related(slide, "slideLayout");
-    if (const LayoutInfo* theirs = layout ? from.layout(*layout) : nullptr) {
+    const LayoutInfo* theirs = layout ? from.layout(*layout) : nullptr;
+    if (theirs && formatting == Formatting::source) return layout_in_source_look(from, *theirs, scope);
+    if (theirs) {
         for (const LayoutInfo& ours : base_.layouts()) {
             if (ours.name == theirs->name && ours.type == theirs->type) return ours.part;
         }
@@ -257,7 +264,7 @@ Result<void> Assembler::carry(const Slide& slide) {
         const auto info = std::ranges::find(base_.slides(), part->name, &SlideInfo::part);
         if (info != base_.slides().end()) origin = info->id;
     }
-    scope.layout_out = own ? layout_of_own(*part) : layout_of_import(from, *part, scope);
+    scope.layout_out = own ? layout_of_own(*part) : layout_of_import(from, slide.carried->formatting, *part, scope);
     keep_.push_back(from.source());
     place_slide(scope, *part, origin);
     return {};

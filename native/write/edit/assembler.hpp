@@ -117,8 +117,19 @@ private:
     // missing goes on the deck's first layout.
     std::string layout_of_own(const SourcePart& slide) const;
     // An imported slide goes on the deck's layout of the same name and type,
-    // or brings its own layout, with its master, along.
-    std::string layout_of_import(const Deck& from, const SourcePart& slide, Scope& scope);
+    // or brings its own layout, with its master, along; with its source's
+    // formatting it keeps its own layout.
+    std::string layout_of_import(const Deck& from, Formatting formatting, const SourcePart& slide, Scope& scope);
+    // A layout of `from` for a slide that keeps its source's look: the
+    // deck's own layout where a master of the deck has that look, one
+    // brought over before for a deck of the same look, or the layout
+    // brought over now, with its master and theme.
+    std::string layout_in_source_look(const Deck& from, const LayoutInfo& theirs, Scope& scope);
+    // Whether `master` is the first of a look brought over, whose layout
+    // links are made when every slide is placed.
+    bool is_look_master(const Source* source, const SourcePart& master) const;
+    // Each look's master linking to, and listing, just the layouts brought over.
+    void link_look_layouts();
     Result<void> carry(const Slide& slide);
     Result<void> add_new(const Slide& slide);
     void place_slide(Scope& scope, const SourcePart& part, std::optional<std::uint32_t> origin);
@@ -137,6 +148,14 @@ private:
     void write_list(const std::optional<AuthorMerge::List>& list, std::string_view relation,
                     std::string_view like, std::string_view content_type, std::string relation_type,
                     std::vector<Relation>& rels, std::unordered_set<std::string>& used_ids);
+
+    // A look brought over with a slide that keeps its source's formatting:
+    // the master as written, and each source master of that look, the one
+    // copied first.
+    struct ImportedLook {
+        std::string master_out;
+        std::vector<std::pair<const Source*, const SourcePart*>> masters;
+    };
 
     struct Pending {
         const SourcePart* part;
@@ -158,6 +177,7 @@ private:
     std::unordered_multimap<std::size_t, std::size_t> shareable_;
     std::deque<Pending> pending_;
     std::vector<std::size_t> new_masters_;
+    std::vector<ImportedLook> looks_;
     std::optional<std::string> notes_master_ = base_.notes_master();
     AuthorMerge authors_{base_source_};
     bool notes_master_added_ = false;

@@ -22,21 +22,30 @@ std::size_t end_tag_start(std::string_view xml, const ElementSpan& span) { retur
 
 bool self_closing(std::string_view xml, const ElementSpan& span) { return xml[span.end - 2] == '/'; }
 
+// The name as written of a list entry's relationship id attribute, the
+// prefixed `id` ("r:id"); "" when it has none.
+std::string_view relationship_attribute(std::string_view attributes) {
+    for (std::size_t colon = attributes.find(":id"); colon != std::string_view::npos;
+         colon = attributes.find(":id", colon + 1)) {
+        const std::size_t equals = attributes.find_first_not_of(" \t\r\n", colon + 3);
+        if (equals == std::string_view::npos || attributes[equals] != '=') continue;
+        std::size_t start = colon;
+        while (start > 0 && attributes[start - 1] != ' ' && attributes[start - 1] != '\t' &&
+               attributes[start - 1] != '\n' && attributes[start - 1] != '\r')
+            --start;
+        if (start < colon) return attributes.substr(start, colon - start + 3);
+    }
+    return {};
+}
+
 // The prefix, with its colon, of the relationship id attributes of the
 // list entries; "r:" when the lists hold none.
 std::string relationship_prefix(std::string_view xml) {
     for (const auto& path : {std::initializer_list<std::string_view>{"sldMasterIdLst", "sldMasterId"},
                              std::initializer_list<std::string_view>{"sldIdLst", "sldId"}}) {
         for (const ElementSpan& entry : find_elements(xml, path)) {
-            std::string_view attributes = entry.attributes;
-            for (std::size_t colon = attributes.find(":id"); colon != std::string_view::npos;
-                 colon = attributes.find(":id", colon + 1)) {
-                std::size_t start = colon;
-                while (start > 0 && attributes[start - 1] != ' ' && attributes[start - 1] != '\t' &&
-                       attributes[start - 1] != '\n' && attributes[start - 1] != '\r')
-                    --start;
-                if (start < colon) return std::string(attributes.substr(start, colon - start + 1));
-            }
+            const std::string_view name = relationship_attribute(entry.attributes);
+            if (!name.empty()) return std::string(name.substr(0, name.size() - 2));
         }
     }
     return "r:";
@@ -164,6 +173,16 @@ std::string renumber_layouts(std::string_view master_xml, std::uint32_t& next) {
         if (value.empty()) continue;
         const std::size_t at = static_cast<std::size_t>(value.data() - master_xml.data());
         splice.replace(at, at + value.size(), std::to_string(next++));
+    }
+    return splice.apply(master_xml);
+}
+
+std::string keep_layouts(std::string_view master_xml, const std::unordered_set<std::string>& kept) {
+    Splice splice;
+    for (const ElementSpan& entry : find_elements(master_xml, {"sldLayoutIdLst", "sldLayoutId"})) {
+        const std::string_view name = relationship_attribute(entry.attributes);
+        if (name.empty() || !kept.contains(std::string(attribute_value(entry.attributes, name))))
+            splice.replace(entry.begin, entry.end, "");
     }
     return splice.apply(master_xml);
 }

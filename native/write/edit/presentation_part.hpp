@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 namespace velmora::write::edit {
@@ -35,5 +36,9 @@ std::vector<std::uint32_t> list_ids(std::string_view xml);
 
 // A master whose layout list ids are renumbered from `next`, which advances.
 std::string renumber_layouts(std::string_view master_xml, std::uint32_t& next);
+
+// A master whose layout list keeps only the entries whose relationship ids
+// are among `kept`.
+std::string keep_layouts(std::string_view master_xml, const std::unordered_set<std::string>& kept);
 
 }  // namespace velmora::write::edit

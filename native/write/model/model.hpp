@@ -166,10 +166,16 @@ struct Shape {
     bool operator==(const Shape&) const = default;
 };
 
+// Whose look a slide imported from another deck takes: the deck it joins
+// (it goes on that deck's layout of the same name and type) or its own
+// deck (it keeps its layout, master and theme, brought along).
+enum class Formatting : std::uint8_t { destination, source };
+
 // A slide of an opened deck, carried over unchanged with what it uses.
 struct CarriedSlide {
     std::shared_ptr<const edit::Deck> deck;
     std::string part;  // "/ppt/slides/slide1.xml"
+    Formatting formatting = Formatting::destination;
 
     bool operator==(const CarriedSlide&) const = default;
 };

@@ -146,6 +146,29 @@ TEST(PresentationPart, ImportedMastersGetFreshLayoutIds) {
     EXPECT_EQ(next, 2147483702u);
 }
 
+TEST(PresentationPart, ImportedMastersListOnlyTheLayoutsKept) {
+    // Entries by relationship id under any prefix; one without an id goes.
+    const std::string master =
+        "<p:sldMaster xmlns:p=\"p\" xmlns:rel=\"r\"><p:sldLayoutIdLst><p:sldLayoutId id=\"1\" rel:id=\"rId1\"/>"
+        "<p:sldLayoutId id=\"2\" rel:id = \"rId2\"/><p:sldLayoutId id=\"3\" rel:id=\"rId3\"></p:sldLayoutId>"
+        "<p:sldLayoutId id=\"4\"/></p:sldLayoutIdLst></p:sldMaster>";
+    const struct {
+        std::unordered_set<std::string> kept;
+        std::string list;
+    } cases[] = {
+        {{"rId1", "rId2", "rId3"},
+         "<p:sldLayoutId id=\"1\" rel:id=\"rId1\"/><p:sldLayoutId id=\"2\" rel:id = \"rId2\"/><p:sldLayoutId "
+         "id=\"3\" rel:id=\"rId3\"></p:sldLayoutId>"},
+        {{"rId2"}, "<p:sldLayoutId id=\"2\" rel:id = \"rId2\"/>"},
+        {{"rId3", "rId9"}, "<p:sldLayoutId id=\"3\" rel:id=\"rId3\"></p:sldLayoutId>"},
+        {{}, ""},
+    };
+    for (const auto& each : cases) {
+        EXPECT_EQ(keep_layouts(master, each.kept), "<p:sldMaster xmlns:p=\"p\" xmlns:rel=\"r\"><p:sldLayoutIdLst>" +
+                                                       each.list + "</p:sldLayoutIdLst></p:sldMaster>");
+    }
+}
+
 TEST(AppProperties, CountsAndSlideTitlesFollowTheSlides) {
     const std::string app =
         "<Properties xmlns=\"e\" xmlns:vt=\"v\"><Slides>3</Slides><Notes>1</Notes><HiddenSlides>0</HiddenSlides>"
