@@ -11,6 +11,7 @@ import zipfile
 import pytest
 
 from test_write_api import png
+import velmora
 from velmora import write
 
 pptx = pytest.importorskip("pptx", reason="python-pptx is not installed (pip install velmora[test] installs it)")
@@ -175,3 +176,43 @@ def test_charts_on_a_layout_take_the_colour_its_placeholders_show(template_of, e
         chart = next(name for name in package.namelist() if name.startswith("ppt/charts/chart"))
         text_style = package.read(chart).decode().rpartition("<c:txPr>")[2]
     assert f'<a:solidFill><a:schemeClr val="{expected}"/></a:solidFill>' in text_style
+
+
+# --- Every corpus deck as a template --------------------------------------------------------------
+
+KINDS = {
+    "title": lambda: write.Slide("Welcome", subtitle="A subtitle", layout="title"),
+    "section": lambda: write.Slide("Part two", layout="section"),
+    "mixed": lambda: mixed("title_and_content"),
+    "engine": lambda: bullets("Chosen by the engine"),
+}
+
+
+def template_decks():
+    from conftest import CORPUS, CORPUS_ABSENT
+    if not CORPUS.is_dir():
+        return [pytest.param(None, marks=pytest.mark.skip(reason=CORPUS_ABSENT))]
+    return [pytest.param(path, id=path.relative_to(CORPUS).as_posix())
+            for path in sorted(CORPUS.rglob("*")) if path.suffix.lower() in {".pptx", ".potx", ".pptm", ".ppsx"}]
+
+
+@pytest.mark.parametrize("path", template_decks())
+def test_every_kind_of_slide_lands_on_a_fitting_layout_or_is_refused_with_the_layouts(path):
+    try:
+        deck = write.Presentation.open(path)
+    except (velmora.PptxError, ValueError):
+        pytest.skip("not a deck the editor opens")
+    before = len(deck)
+    titles = []
+    for kind, slide in KINDS.items():
+        try:
+            deck.add(slide())
+            titles.append(kind)
+        except ValueError as refused:
+            assert "its layouts are" in str(refused) or "has no slide layouts" in str(refused), refused
+    counts = deck.written_slide_counts()
+    saved = deck.to_bytes()
+    slides = pptx.Presentation(io.BytesIO(saved)).slides
+    assert len(slides) == sum(counts) >= before + len(titles)
+    for slide in list(slides)[sum(counts[:before]):]:
+        assert slide.slide_layout.name in deck.layouts()

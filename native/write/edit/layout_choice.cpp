@@ -54,10 +54,10 @@ bool holds_content(const Placeholder& placeholder) {
 
 bool is_subtitle(const Placeholder& placeholder) { return placeholder.kind == PlaceholderKind::SubTitle; }
 
-// A layout made for a title slide: of that kind, or with a centred title.
-bool is_title_slide(const LayoutInfo& layout) {
-    return kind_of(layout) == Layout::title || find_kind(layout.placeholders, PlaceholderKind::CtrTitle);
-}
+// A layout made for a title slide: of that type, or with a title and a
+// subtitle but no body. Some templates centre every title, so a centred
+// title alone does not make one.
+bool is_title_slide(const LayoutInfo& layout) { return kind_of(layout) == Layout::title; }
 
 // A name as a layout key's names are compared: without case, and without
 // the "1_" PowerPoint puts before the name of a layout copied in.

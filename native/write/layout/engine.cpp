@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "write/layout/heights.hpp"
+#include "write/layout/sentences.hpp"
 #include "write/model/image.hpp"
 
 namespace velmora::write {
@@ -100,6 +101,23 @@ std::vector<Emu> Engine::table_rows(const Rows& rows, bool header, Emu width, st
     return heights;
 }
 
+Emu Engine::lines_height(const Item::Lines& lines, Emu width, std::uint32_t scale, Heights& heights, Emu cap) const {
+    if (lines.continues.empty()) return heights.paragraphs(lines, width, scale);
+    // Pieces of a paragraph set together take the lines of the paragraph
+    // they join into, fewer than each piece would alone. Past `cap` the
+    // rest is not measured, so that measuring what remains of a very long
+    // text on each slide stays linear in what one slide holds.
+    Emu total = 0;
+    for (std::size_t begin = lines.begin; begin < lines.end && total <= cap;) {
+        std::size_t end = begin + 1;
+        while (end < lines.end && lines.continues[end]) ++end;
+        for (const Paragraph& paragraph : joined(lines.all.subspan(begin, end - begin), lines.continues.subspan(begin, end - begin)))
+            total = saturating_add(total, paragraph_height(paragraph, width, scale));
+        begin = end;
+    }
+    return total;
+}
+
 Measure Engine::measure(const Item& item, Emu width, std::uint32_t scale) const {
     Heights heights(*this);
     return measure(item, width, scale, heights);
@@ -113,7 +131,9 @@ Measure Engine::measure(const Item& item, Emu width, std::uint32_t scale, Height
         Heights& heights;
 
         Measure operator()(const Item::Lines& lines) const {
-            const Emu height = saturating_add(heights.paragraphs(lines, width, scale), vertical_insets);
+            // Nothing taller than the slide fits on it, so measuring stops there.
+            const Emu height = saturating_add(
+                engine.lines_height(lines, width, scale, heights, engine.geometry().size.cy), vertical_insets);
             return {height, height};
         }
         Measure operator()(const Item::Picture& picture) const {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -156,6 +157,10 @@ public:
     std::uint32_t minimum_scale() const { return minimum_scale_; }
 
     Emu paragraph_height(const Paragraph& paragraph, Emu width, std::uint32_t scale) const;
+    // The height of a lines item's paragraphs, pieces of one paragraph
+    // joined; once past `cap`, some height past it.
+    Emu lines_height(const Item::Lines& lines, Emu width, std::uint32_t scale, Heights& heights,
+                     Emu cap = std::numeric_limits<Emu>::max()) const;
     std::vector<Emu> table_rows(const Rows& rows, bool header, Emu width, std::uint32_t scale) const;
     // One table row whose cells share a table `columns` wide.
     Emu row_height(const std::vector<std::string>& cells, bool bold, std::size_t columns, Emu width,

@@ -194,12 +194,25 @@ private:
         return taken;
     }
 
+    // How many paragraphs of `lines`, from the first, stay within `budget`
+    // with the pieces among them joined.
+    std::size_t fitting_joined(const Item::Lines& lines, Emu budget, std::uint32_t scale) {
+        std::size_t taken = 0;
+        while (lines.begin + taken < lines.end &&
+               engine_.lines_height(lines.range(lines.begin, lines.begin + taken + 1), area_.w, scale, heights_, budget) <=
+                   budget)
+            ++taken;
+        return taken;
+    }
+
     void divide(const Item::Lines& lines, Emu room, bool forced, Split& split) {
         const std::uint32_t scale = floor_scale();
         Emu budget = std::max<Emu>(room - vertical_insets, 1);
         if (forced) budget = balanced(budget, heights_.paragraphs(lines, area_.w, scale) - 1);
         const std::size_t count = lines.end - lines.begin;
-        std::size_t taken = fitting(count, budget, [&](std::size_t i) { return heights_.paragraph(lines, i, area_.w, scale); });
+        std::size_t taken = lines.continues.empty()
+            ? fitting(count, budget, [&](std::size_t i) { return heights_.paragraph(lines, i, area_.w, scale); })
+            : fitting_joined(lines, budget, scale);
         if (forced) taken = std::max<std::size_t>(taken, 1);
         if (taken > 0) split.kept.push_back({lines.range(lines.begin, lines.begin + taken)});
         if (taken < count) split.next.push_back({lines.range(lines.begin + taken, lines.end)});
