@@ -150,14 +150,17 @@ DOCSTRINGS = [
                             "With formatting='destination' each goes on this deck's layout of the\n"
                             "same name and type (or brings its own when there is none); with\n"
                             "formatting='source' each keeps its own layout, master and theme.\n" + LIMITS_DOC),
-    (Slide, "One slide under construction."),
+    (Slide, "One slide under construction. `title`, `subtitle` and `notes` are\n"
+            "strings, or runs and paragraphs: a `Run`, a `Paragraph`, or a list\n"
+            "of strings and runs (one paragraph) or of strings and paragraphs."),
     (Slide.bullet, "Adds a bullet to the body placeholder; `text` is a string or a list\n"
                    "of strings and runs, `size` is in points."),
     (Slide.paragraph, "Adds a plain paragraph to the body placeholder; `text` is a string\n"
                       "or a list of strings and runs, `size` is in points."),
     (Slide.text_box, "Adds a text box at `(x, y)` inches, `w` by `h` inches; one paragraph\n"
                      "per line. A plain string takes the keyword formatting; a `Paragraph`\nkeeps its own."),
-    (Slide.table, "Adds a table of cell texts; every row must have the same length.\n"
+    (Slide.table, "Adds a table of cells, each a string, a `Run`, a `Paragraph` or a list\n"
+                  "of them; every row must have the same length.\n"
                   "With `x`, `y`, `w` and `h` in inches it sits at that position;\n"
                   "without them the layout engine places it below the body."),
     (Slide.picture, "Adds a picture (PNG, JPEG, GIF, BMP, TIFF, EMF or WMF bytes). With\n"
@@ -175,9 +178,10 @@ DOCSTRINGS = [
     (Run, "A run of text with one set of character properties; `size` is in\n"
           "points, `color` is `#RRGGBB` or a theme slot name, `link` an absolute URL;\n"
           "`code` sets it in the theme's code font unless `font` names another."),
-    (Table, "A table of cell texts for the layout engine to place; rows take the\n"
-            "height their cells need, and a long table continues on the next slide\nwith its header. "
-            "`align` lists the columns' alignments (left, center,\nright, justify)."),
+    (Table, "A table for the layout engine to place; a cell is a string, a `Run`,\na "
+            "`Paragraph` or a list of them. Rows take the height their cells\nneed, and "
+            "a long table continues on the next slide with its\nheader. `align` lists the "
+            "columns' alignments (left, center,\nright, justify)."),
     (Picture, "A picture (PNG, JPEG, GIF, BMP, TIFF, EMF or WMF bytes) for the\n"
               "layout engine to place; it keeps its aspect ratio."),
     (Theme, "Colors, fonts, type scale, backgrounds and embedded fonts shared by\n"

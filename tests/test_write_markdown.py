@@ -345,7 +345,8 @@ def test_inline_formatting_becomes_runs():
     runs = [[(run.text, run.font.bold, run.font.italic, run.font._rPr.get("strike"), run.font.name,
               run.hyperlink.address) for run in p.runs] for p in paragraphs]
     assert runs == [
-        [("Bold title", None, None, None, None, None)],  # a title is one plain run
+        [("Bold", True, None, None, None, None), (" ", None, None, None, None, None),
+         ("title", None, True, None, None, None)],  # a title keeps its formatting
         [("bold", True, None, None, None, None), (" item", None, None, None, None, None)],
         [("italic", None, True, None, None, None), (" ", None, None, None, None, None),
          ("gone", None, None, "sngStrike", None, None), (" ", None, None, None, None, None),
@@ -365,7 +366,7 @@ def test_inline_formatting_becomes_runs():
 def test_code_takes_the_theme_code_font(theme, typeface):
     xml = part(write.from_markdown("## `t`\n\n`x * y` and z\n\n    block", theme=theme, font="Georgia"),
                "ppt/slides/slide1.xml")
-    assert run_typefaces(xml) == {"t": [], "x * y": [typeface], " and z": [], "block": [typeface]}
+    assert run_typefaces(xml) == {"t": [typeface], "x * y": [typeface], " and z": [], "block": [typeface]}
 
 
 def test_code_text_reads_back_exactly():

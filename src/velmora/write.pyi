@@ -15,6 +15,9 @@ _Align: TypeAlias = Literal["left", "center", "right", "justify"]
 _Data: TypeAlias = bytes | bytearray | memoryview
 _Text: TypeAlias = str | Sequence[str | Run]
 _Lines: TypeAlias = Sequence[str | Paragraph]
+# A title, subtitle, table cell or notes: a string, a run, a paragraph, the
+# runs of one paragraph or a list of paragraphs.
+_RichText: TypeAlias = str | Run | Paragraph | Sequence[str | Run] | Sequence[str | Paragraph]
 _Block: TypeAlias = Picture | Table | Chart | Sequence[str | Paragraph] | Sequence[_Block]
 
 class Presentation:
@@ -89,15 +92,17 @@ class Presentation:
     def __len__(self) -> int: ...
 
 class Slide:
-    """One slide under construction."""
+    """One slide under construction. `title`, `subtitle` and `notes` are
+    strings, or runs and paragraphs: a `Run`, a `Paragraph`, or a list
+    of strings and runs (one paragraph) or of strings and paragraphs."""
 
     def __init__(
         self,
-        title: str | None = None,
+        title: _RichText | None = None,
         *,
-        subtitle: str | None = None,
+        subtitle: _RichText | None = None,
         layout: _Layout | str | None = None,
-        notes: str | None = None,
+        notes: _RichText | None = None,
         hidden: bool = False,
         background: Background | None = None,
         inverted: bool = False,
@@ -138,7 +143,7 @@ class Slide:
     ) -> Self: ...
     def table(
         self,
-        rows: Sequence[Sequence[str]],
+        rows: Sequence[Sequence[_RichText]],
         *,
         header: bool = True,
         x: float | None = None,
@@ -340,10 +345,11 @@ class Chart:
     def title(self) -> str | None: ...
 
 class Table:
-    """A table of cell texts for the layout engine to place."""
+    """A table for the layout engine to place; a cell is a string, a `Run`,
+    a `Paragraph` or a list of them."""
 
     def __init__(
-        self, rows: Sequence[Sequence[str]], *, header: bool = True, align: Sequence[_Align] | None = None
+        self, rows: Sequence[Sequence[_RichText]], *, header: bool = True, align: Sequence[_Align] | None = None
     ) -> None: ...
     @property
     def rows(self) -> list[list[str]]: ...

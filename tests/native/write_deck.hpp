@@ -50,7 +50,7 @@ inline SharedBytes png(std::uint32_t width, std::uint32_t height) {
 inline Rows numbered_rows(std::size_t count, std::size_t columns = 2) {
     Rows rows;
     for (std::size_t r = 0; r < count; ++r) {
-        std::vector<std::string> row;
+        std::vector<Text> row;
         for (std::size_t c = 0; c < columns; ++c) {
             std::string cell = "r";
             cell.append(std::to_string(r)).append("c").append(std::to_string(c));

@@ -69,7 +69,7 @@ std::string expected(const Planned& planned, const std::vector<std::string>& pic
         std::vector<std::string> cells;
         for (const auto& row : rows) {
             std::vector<std::string> quoted;
-            for (const std::string& cell : row) quoted.push_back(json(cell));
+            for (const Text& cell : row) quoted.push_back(json(cell.plain()));
             cells.push_back(json_list(quoted));
         }
         tables.push_back(json_list(cells));
@@ -91,10 +91,10 @@ std::string expected(const Planned& planned, const std::vector<std::string>& pic
         }
     }
     const Slide& slide = *planned.source;
-    return "{\"title\": " + (slide.title ? json(*slide.title) : "null") +
-           ", \"subtitle\": " + (slide.subtitle ? json(*slide.subtitle) : "null") +
+    return "{\"title\": " + (slide.title ? json(slide.title->plain()) : "null") +
+           ", \"subtitle\": " + (slide.subtitle ? json(slide.subtitle->plain()) : "null") +
            ", \"paragraphs\": " + json_list(paragraphs) + ", \"tables\": " + json_list(tables) +
-           ", \"pictures\": " + json_list(pictures) + ", \"notes\": " + (planned.notes ? json(*planned.notes) : "null") +
+           ", \"pictures\": " + json_list(pictures) + ", \"notes\": " + (planned.notes ? json(planned.notes->plain()) : "null") +
            ", \"hidden\": " + (slide.hidden ? "true" : "false") + "}";
 }
 

@@ -430,10 +430,52 @@ std::optional<write::Chart> chart(const ChartArguments& arguments) {
     return out;
 }
 
+std::optional<write::Text> rich_text(PyObject* value, const char* name) {
+    const auto one_paragraph = [](std::optional<std::vector<write::Run>> runs) -> std::optional<write::Text> {
+        if (!runs) return std::nullopt;
+        return write::Text::of_runs(std::move(*runs));
+    };
+    if (PyUnicode_Check(value)) {
+        auto plain = text(value, name);
+        if (!plain) return std::nullopt;
+        return write::Text(std::move(*plain));
+    }
+    if (RunClass::is_instance(value)) {
+        auto run = RunClass::copy_of(value);
+        if (!run) return std::nullopt;
+        return one_paragraph(std::vector<write::Run>{std::move(*run)});
+    }
+    if (ParagraphClass::is_instance(value)) {
+        auto paragraph = ParagraphClass::copy_of(value);
+        if (!paragraph) return std::nullopt;
+        return write::Text(std::vector<write::Paragraph>{std::move(*paragraph)});
+    }
+    if (!PyList_Check(value) && !PyTuple_Check(value)) {
+        PyErr_Format(PyExc_TypeError, "%s must be a string, a Run, a Paragraph or a list of them, not %.200s", name,
+                     TypeName(value).c_str());
+        return std::nullopt;
+    }
+    Ref items = Ref::steal(PySequence_Tuple(value));
+    if (!items) return std::nullopt;
+    // A list holding a Paragraph is a list of lines; any other, the runs of one.
+    for (Py_ssize_t i = 0; i < PyTuple_Size(items.get()); ++i) {
+        if (!ParagraphClass::is_instance(PyTuple_GetItem(items.get(), i))) continue;
+        auto paragraphs = lines(items.get(), {}, false);
+        if (!paragraphs) return std::nullopt;
+        return write::Text(std::move(*paragraphs));
+    }
+    return one_paragraph(runs(items.get(), {}));
+}
+
+Optional<write::Text> optional_rich_text(PyObject* value, const char* name) {
+    if (!given(value)) return std::optional<write::Text>();
+    return present(rich_text(value, name));
+}
+
 std::optional<write::Rows> rows(PyObject* value) {
-    return each_item<std::vector<std::string>>(value, "rows must be a list of lists of strings", [](PyObject* row) {
-        return each_item<std::string>(row, "each row must be a list of strings",
-                                      [](PyObject* cell) { return text(cell, "a cell"); });
+    return each_item<std::vector<write::Text>>(value, "rows must be a list of lists of cells", [](PyObject* row) {
+        return each_item<write::Text>(row, "each row must be a list of cells",
+                                      [](PyObject* cell) { return rich_text(cell, "a cell"); });
     });
 }
 

@@ -63,7 +63,12 @@ std::optional<std::vector<write::Run>> runs(PyObject* value, const Format& forma
 // A list of strings and Paragraph objects; a string becomes one paragraph
 // of `format`, bulleted when `bullets` says so.
 std::optional<std::vector<write::Paragraph>> lines(PyObject* value, const Format& format, bool bullets);
-// A list of lists of strings.
+// The text of a title, subtitle, cell or notes: a string; a Run or a list
+// of strings and Run objects, one paragraph; a Paragraph; or a list of
+// strings and Paragraph objects, a paragraph each.
+std::optional<write::Text> rich_text(PyObject* value, const char* name);
+Optional<write::Text> optional_rich_text(PyObject* value, const char* name);
+// A list of lists of cells, each what rich_text takes.
 std::optional<write::Rows> rows(PyObject* value);
 
 // The arguments of a chart; null ones were not passed.

@@ -43,7 +43,12 @@ std::optional<Table> new_table(PyObject* args, PyObject* kwargs) {
 }
 
 const Attribute<Table> table_attributes[] = {
-    {"rows", "The cell texts, row by row.", [](const Table& table) { return to_py(table.rows); }},
+    {"rows", "The cells' texts, row by row.",
+     [](const Table& table) {
+         return list_of(table.rows, [](const std::vector<write::Text>& row) {
+             return list_of(row, [](const write::Text& cell) { return to_py(cell.plain()); });
+         });
+     }},
     {"header", "Whether the first row is a header.", [](const Table& table) { return to_py(table.header); }},
     {"align", "Each column's alignment; columns past the list's end are left-aligned.",
      [](const Table& table) {
@@ -88,10 +93,10 @@ bool add_media_classes(PyObject* module) {
                         new_picture, nullptr, picture_attributes, picture_repr}) &&
            TableClass::add_to(module, {"velmora.write.Table",
                                        "Table(rows, *, header=True, align=None)\n--\n\n"
-                                       "A table of cell texts for the layout engine to place; rows take the\nheight "
-                                       "their cells need, and a long table continues on the next slide\nwith its "
-                                       "header. `align` lists the columns' alignments (left, center,\nright, "
-                                       "justify).",
+                                       "A table for the layout engine to place; a cell is a string, a `Run`,\na "
+                                       "`Paragraph` or a list of them. Rows take the height their cells\nneed, and "
+                                       "a long table continues on the next slide with its\nheader. `align` lists the "
+                                       "columns' alignments (left, center,\nright, justify).",
                                        new_table, nullptr, table_attributes, table_repr}) &&
            ChartClass::add_to(module, {"velmora.write.Chart",
                                        "Chart(kind, categories, series, *, title=None, legend=True, labels=False, "

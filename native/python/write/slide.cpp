@@ -10,6 +10,11 @@ namespace {
 
 using write::Slide;
 
+std::optional<std::string> plain_of(const std::optional<write::Text>& text) {
+    if (!text) return std::nullopt;
+    return text->plain();
+}
+
 std::optional<Slide> new_slide(PyObject* args, PyObject* kwargs) {
     static const char* keywords[] = {"title", "subtitle", "layout", "notes", "hidden", "background", "inverted",
                                      nullptr};
@@ -19,10 +24,10 @@ std::optional<Slide> new_slide(PyObject* args, PyObject* kwargs) {
     if (!PyArg_ParseTupleAndKeywords(args, kwargs, "|O$OOOpOp:Slide", const_cast<char**>(keywords), &title, &subtitle,
                                      &layout_object, &notes, &hidden, &background_object, &inverted))
         return std::nullopt;
-    auto heading = optional_text(title, "title");
-    auto under = heading ? optional_text(subtitle, "subtitle") : std::nullopt;
+    auto heading = optional_rich_text(title, "title");
+    auto under = heading ? optional_rich_text(subtitle, "subtitle") : std::nullopt;
     auto chosen = under ? optional_text(layout_object, "layout") : std::nullopt;
-    auto spoken = chosen ? optional_text(notes, "notes") : std::nullopt;
+    auto spoken = chosen ? optional_rich_text(notes, "notes") : std::nullopt;
     auto fill = spoken ? optional_background(background_object) : std::nullopt;
     if (!fill) return std::nullopt;
     Slide slide;
@@ -204,7 +209,7 @@ PyMethodDef slide_methods[] = {
      "formatting; a `Paragraph`\nkeeps its own."},
     {"table", keywords_method(slide_table), METH_VARARGS | METH_KEYWORDS,
      "table($self, rows, *, header=True, x=None, y=None, w=None, h=None)\n--\n\n"
-     "Adds a table of cell texts; every row must have the same length.\nWith `x`, `y`, `w` and `h` in inches it sits "
+     "Adds a table of cells, each a string, a `Run`, a `Paragraph` or a list\nof them; every row must have the same length.\nWith `x`, `y`, `w` and `h` in inches it sits "
      "at that position;\nwithout them the layout engine places it below the body."},
     {"picture", keywords_method(slide_picture), METH_VARARGS | METH_KEYWORDS,
      "picture($self, data, *, x=None, y=None, w=None, h=None, description=None)\n--\n\n"
@@ -230,12 +235,12 @@ PyMethodDef slide_methods[] = {
 };
 
 const Attribute<Slide> slide_attributes[] = {
-    {"title", "The title, or None.", [](const Slide& slide) { return to_py(slide.title); }},
-    {"notes", "The speaker notes, or None.", [](const Slide& slide) { return to_py(slide.notes); }},
+    {"title", "The title's text, or None.", [](const Slide& slide) { return to_py(plain_of(slide.title)); }},
+    {"notes", "The speaker notes' text, or None.", [](const Slide& slide) { return to_py(plain_of(slide.notes)); }},
 };
 
 std::string slide_repr(const Slide& slide) {
-    return "write.Slide(title=" + debug_optional(slide.title) + ", body=" + std::to_string(slide.body.size()) +
+    return "write.Slide(title=" + debug_optional(plain_of(slide.title)) + ", body=" + std::to_string(slide.body.size()) +
            ", blocks=" + std::to_string(slide.blocks.size()) + ", shapes=" + std::to_string(slide.shapes.size()) + ")";
 }
 
@@ -245,7 +250,9 @@ bool add_slide_class(PyObject* module) {
     return SlideClass::add_to(
         module, {"velmora.write.Slide",
                  "Slide(title=None, *, subtitle=None, layout=None, notes=None, hidden=False, background=None, "
-                 "inverted=False)\n--\n\nOne slide under construction.",
+                 "inverted=False)\n--\n\nOne slide under construction. `title`, `subtitle` and `notes` are\nstrings, or "
+                 "runs and paragraphs: a `Run`, a `Paragraph`, or a list\nof strings and runs (one paragraph) or of "
+                 "strings and paragraphs.",
                  new_slide, slide_methods, slide_attributes, slide_repr});
 }
 

@@ -66,11 +66,12 @@ void Engine::elements(const Item& item, Rect rect, std::uint32_t scale, bool fir
         }
         void operator()(const Item::Chart& chart) const { out.push_back({Element::Chart{chart.chart, rect}}); }
         void operator()(const Item::Table& table) const {
-            Element::Table element{{}, {}, rect, Engine::scaled(engine.theme().table, scale), table.table->header,
-                                   table.table->align};
+            Element::Table element{{}, {}, heights.column_widths(table, rect.w, scale), rect,
+                                   Engine::scaled(engine.theme().table, scale), table.table->header, table.table->align};
             Emu total = 0;
             for (std::size_t i = 0; i < table.row_count(); ++i) {
-                element.rows.push_back(table.row(i));
+                auto& row = element.rows.emplace_back();
+                for (const Text& cell : table.row(i)) row.emplace_back(scaled_paragraphs(cell.paragraphs, scale));
                 element.row_heights.push_back(heights.row(table, i, rect.w, scale));
                 total = saturating_add(total, element.row_heights.back());
             }

@@ -81,22 +81,35 @@ Emu Engine::paragraph_height(const Paragraph& paragraph, Emu width, std::uint32_
     return saturating_add(saturating_mul(line, lines), Emu{scaled(spacing, scale)} * emu_per_point);
 }
 
-Emu Engine::row_height(const std::vector<std::string>& cells, bool bold, std::size_t columns, Emu width,
+RunMetrics Engine::cell_metrics(const Run& run, bool bold, std::uint32_t scale) const {
+    return {scaled(run.size.value_or(theme_.table), scale), face_of(run), run.bold || bold};
+}
+
+// Columns share the width equally.
+std::vector<Emu> Engine::column_widths(const Rows& rows, bool, Emu width, std::uint32_t) const {
+    std::size_t columns = 0;
+    for (const auto& row : rows) columns = std::max(columns, row.size());
+    return std::vector<Emu>(columns, width / static_cast<Emu>(std::max<std::size_t>(columns, 1)));
+}
+
+Emu Engine::row_height(std::span<const Text> cells, bool bold, std::span<const Emu> widths,
                        std::uint32_t scale) const {
-    const Emu cell_width = width / static_cast<Emu>(std::max<std::size_t>(columns, 1)) - horizontal_insets;
-    const RunMetrics metrics{scaled(theme_.table, scale), body_face_, bold};
-    std::uint64_t lines = 1;
-    for (const std::string& cell : cells) lines = std::max(lines, line_count(cell, metrics, cell_width));
-    const auto line_count = static_cast<Emu>(std::min<std::uint64_t>(lines, INT64_MAX));
-    return saturating_add(saturating_mul(line_count, table_line_height(body_face_, metrics.size)), vertical_insets);
+    const auto metrics = [&](const Run& run) { return cell_metrics(run, bold, scale); };
+    const RunMetrics empty{scaled(theme_.table, scale), body_face_, bold};
+    Emu tallest = table_line_height(body_face_, empty.size);
+    for (std::size_t c = 0; c < cells.size(); ++c) {
+        const Emu width = (c < widths.size() ? widths[c] : 0) - horizontal_insets;
+        tallest = std::max(tallest, text_height(cells[c].paragraphs, width, metrics, table_line_height, empty));
+    }
+    return saturating_add(tallest, vertical_insets);
 }
 
 std::vector<Emu> Engine::table_rows(const Rows& rows, bool header, Emu width, std::uint32_t scale) const {
-    const std::size_t columns = rows.empty() ? 0 : rows.front().size();
+    const std::vector<Emu> widths = column_widths(rows, header, width, scale);
     std::vector<Emu> heights;
     heights.reserve(rows.size());
     for (std::size_t i = 0; i < rows.size(); ++i) {
-        heights.push_back(row_height(rows[i], header && i == 0, columns, width, scale));
+        heights.push_back(row_height(rows[i], header && i == 0, widths, scale));
     }
     return heights;
 }
@@ -212,15 +225,18 @@ std::optional<Engine::Placement> Engine::place(std::span<const Item> items, Emu 
     return std::nullopt;
 }
 
-TitleSize Engine::title_size(std::string_view text, Layout layout) const {
+TitleSize Engine::title_size(const Text& title, Layout layout) const {
     const bool title_slide = layout == Layout::title;
     const Rect& rect = title_slide ? geometry_.centred_title : geometry_.title;
     const std::uint32_t start = title_slide ? theme_.display : theme_.title;
     const Face face = Face::for_font(theme_.major_font);
     const auto fits = [&](std::uint32_t size) {
-        const auto lines = static_cast<Emu>(std::min<std::uint64_t>(
-            line_count(text, {size, face, false}, rect.w - horizontal_insets), INT64_MAX));
-        return rect.h >= saturating_add(saturating_mul(lines, line_height(face, size)), vertical_insets);
+        const auto metrics = [&](const Run& run) {
+            return RunMetrics{run.size.value_or(size), run.font || run.code ? face_of(run) : face, run.bold};
+        };
+        const Emu height = text_height(title.paragraphs, rect.w - horizontal_insets, metrics, line_height,
+                                       {size, face, false});
+        return rect.h >= saturating_add(height, vertical_insets);
     };
     if (fits(start)) return {false, start};
     const std::uint32_t minimum = std::max<std::uint32_t>(theme_.minimum, 1);

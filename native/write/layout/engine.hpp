@@ -65,7 +65,7 @@ struct Item {
         std::size_t first = 0;
         std::size_t end = 0;
         std::size_t row_count() const { return (table->header ? 1 : 0) + (end - first); }
-        const std::vector<std::string>& row(std::size_t i) const;
+        const std::vector<Text>& row(std::size_t i) const;
     };
     struct Columns {
         std::vector<Item> items;
@@ -108,6 +108,7 @@ struct Element {
     struct Table {
         Rows rows;
         std::vector<Emu> row_heights;
+        std::vector<Emu> column_widths;
         Rect rect;
         std::uint32_t size = 0;
         bool header = true;
@@ -138,7 +139,7 @@ struct Planned {
     std::optional<TitleSize> title;
     const Slide* source = nullptr;
     // Only on the first planned slide of a source slide.
-    std::optional<std::string> notes;
+    std::optional<Text> notes;
     Layout layout = Layout::blank;
 };
 
@@ -161,10 +162,11 @@ public:
     // joined; once past `cap`, some height past it.
     Emu lines_height(const Item::Lines& lines, Emu width, std::uint32_t scale, Heights& heights,
                      Emu cap = std::numeric_limits<Emu>::max()) const;
+    // The widths of a table's columns in a table `width` wide.
+    std::vector<Emu> column_widths(const Rows& rows, bool header, Emu width, std::uint32_t scale) const;
     std::vector<Emu> table_rows(const Rows& rows, bool header, Emu width, std::uint32_t scale) const;
-    // One table row whose cells share a table `columns` wide.
-    Emu row_height(const std::vector<std::string>& cells, bool bold, std::size_t columns, Emu width,
-                   std::uint32_t scale) const;
+    // One table row whose cells are `widths` wide; a header row's text is bold.
+    Emu row_height(std::span<const Text> cells, bool bold, std::span<const Emu> widths, std::uint32_t scale) const;
     Measure measure(const Item& item, Emu width, std::uint32_t scale) const;
     Measure measure(const Item& item, Emu width, std::uint32_t scale, Heights& heights) const;
     std::vector<std::uint32_t> weights(std::span<const Item> items) const;
@@ -185,7 +187,7 @@ public:
     void elements(const Item& item, Rect rect, std::uint32_t scale, bool first, Heights& heights,
                   std::vector<Element>& out) const;
 
-    TitleSize title_size(std::string_view text, Layout layout) const;
+    TitleSize title_size(const Text& title, Layout layout) const;
 
     // Scaling a size or spacing in points.
     static std::uint32_t scaled(std::uint64_t points, std::uint32_t scale);
@@ -198,6 +200,9 @@ public:
     Face face_of(const Run& run) const;
 
 private:
+    // How a table cell's run is measured.
+    RunMetrics cell_metrics(const Run& run, bool bold, std::uint32_t scale) const;
+
     const Theme& theme_;
     Geometry geometry_;
     Face body_face_;

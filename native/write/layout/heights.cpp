@@ -36,21 +36,25 @@ Emu Heights::paragraphs(const Item::Lines& lines, Emu width, std::uint32_t scale
     return difference(sums[lines.end], sums[lines.begin]);
 }
 
-// The column count comes from the item's first row: the header for a table
-// with one, else the first remaining row.
 const Heights::Sums& Heights::row_sums(const Item::Table& table, Emu width, std::uint32_t scale) {
-    const std::size_t columns = table.row_count() == 0 ? 0 : table.row(0).size();
-    auto [entry, added] = sums_.try_emplace(Key{table.table, width, scale, columns});
+    auto [entry, added] = sums_.try_emplace(Key{table.table, width, scale, 0});
     if (added) {
         const Rows& rows = table.table->rows;
+        const std::vector<Emu>& widths = column_widths(table, width, scale);
         Sums& sums = entry->second;
         sums.reserve(rows.size() + 1);
         sums.push_back(0);
         for (std::size_t r = 0; r < rows.size(); ++r) {
             const bool bold = table.table->header && r == 0;
-            sums.push_back(sums.back() + engine_.row_height(rows[r], bold, columns, width, scale));
+            sums.push_back(sums.back() + engine_.row_height(rows[r], bold, widths, scale));
         }
     }
+    return entry->second;
+}
+
+const std::vector<Emu>& Heights::column_widths(const Item::Table& table, Emu width, std::uint32_t scale) {
+    auto [entry, added] = widths_.try_emplace({table.table, width, scale});
+    if (added) entry->second = engine_.column_widths(table.table->rows, table.table->header, width, scale);
     return entry->second;
 }
 

@@ -24,12 +24,14 @@ public:
     // and summed over [from, to).
     Emu row(const Item::Table& table, std::size_t index, Emu width, std::uint32_t scale);
     Emu rows(const Item::Table& table, std::size_t from, std::size_t to, Emu width, std::uint32_t scale);
+    // The widths of the table's columns, measured over all its rows.
+    const std::vector<Emu>& column_widths(const Item::Table& table, Emu width, std::uint32_t scale);
 
 private:
     // Sums of up to 2^64 heights of at most 2^63 each stay exact.
     using Sums = std::vector<__int128>;
     // The measured source (its first paragraph or its table), the width, the
-    // scale and, for tables, the column count.
+    // scale and, for paragraphs, their count.
     using Key = std::tuple<const void*, Emu, std::uint32_t, std::size_t>;
 
     const Sums& paragraph_sums(const Item::Lines& lines, Emu width, std::uint32_t scale);
@@ -39,6 +41,7 @@ private:
 
     const Engine& engine_;
     std::map<Key, Sums> sums_;
+    std::map<std::tuple<const void*, Emu, std::uint32_t>, std::vector<Emu>> widths_;
 };
 
 }  // namespace velmora::write

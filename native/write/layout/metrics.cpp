@@ -182,4 +182,19 @@ std::uint64_t line_count(std::string_view text, RunMetrics metrics, Emu width) {
     return count_lines(TextPiece{text, metrics}, width);
 }
 
+Emu text_height(std::span<const Paragraph> paragraphs, Emu width, core::FunctionRef<RunMetrics(const Run&)> measure,
+                Emu (*line_of)(Face, std::uint32_t), RunMetrics empty) {
+    Emu height = 0;
+    for (const Paragraph& paragraph : paragraphs) {
+        Emu line = paragraph.runs.empty() ? line_of(empty.face, empty.size) : 0;
+        for (const Run& run : paragraph.runs) {
+            const RunMetrics measured = measure(run);
+            line = std::max(line, line_of(measured.face, measured.size));
+        }
+        const auto lines = static_cast<Emu>(std::min<std::uint64_t>(line_count(paragraph.runs, width, measure), INT64_MAX));
+        height = saturating_add(height, saturating_mul(line, lines));
+    }
+    return height;
+}
+
 }  // namespace velmora::write

@@ -44,7 +44,13 @@ struct RunMetrics {
 
 // The lines (at least 1) that `runs` take in a box `width` EMU wide.
 std::uint64_t line_count(std::span<const Run> runs, Emu width, core::FunctionRef<RunMetrics(const Run&)> measure);
-// The same for a single text measured one way, as table cells and titles are.
+// The same for a single text measured one way.
 std::uint64_t line_count(std::string_view text, RunMetrics metrics, Emu width);
+
+// The height of paragraphs set `width` wide, spacing left out: each one's
+// lines at the tallest line of its runs, `line_of` giving the height of a
+// line of a family at a size; a paragraph without runs is one line of `empty`.
+Emu text_height(std::span<const Paragraph> paragraphs, Emu width, core::FunctionRef<RunMetrics(const Run&)> measure,
+                Emu (*line_of)(Face, std::uint32_t), RunMetrics empty);
 
 }  // namespace velmora::write

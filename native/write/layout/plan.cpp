@@ -302,7 +302,7 @@ private:
 
 }  // namespace
 
-const std::vector<std::string>& Item::Table::row(std::size_t i) const {
+const std::vector<Text>& Item::Table::row(std::size_t i) const {
     if (table->header) return table->rows[i == 0 ? 0 : first + i - 1];
     return table->rows[first + i];
 }

@@ -2,11 +2,11 @@
 
 namespace velmora::write::markdown {
 
-void DeckBuilder::heading(unsigned level, std::string text) {
+void DeckBuilder::heading(unsigned level, std::vector<Run> runs) {
     if (is_empty_break_slide()) slide_.reset();
     close();
     slide_.emplace();
-    if (!text.empty()) slide_->title = std::move(text);
+    if (!runs.empty()) slide_->title = Text::of_runs(std::move(runs));
     if (level == 1) slide_->layout = Layout::title;
 }
 
@@ -22,7 +22,7 @@ bool DeckBuilder::wants_subtitle() const {
            slide_->blocks.empty();
 }
 
-void DeckBuilder::subtitle(std::string text) { current().subtitle = std::move(text); }
+void DeckBuilder::subtitle(std::vector<Run> runs) { current().subtitle = Text::of_runs(std::move(runs)); }
 
 void DeckBuilder::paragraph(Paragraph paragraph) {
     Slide& slide = current();
@@ -41,15 +41,11 @@ void DeckBuilder::paragraph(Paragraph paragraph) {
 
 void DeckBuilder::block(Block block) { current().blocks.push_back(std::move(block)); }
 
-void DeckBuilder::note(std::string_view text) {
-    if (text.empty()) return;
+void DeckBuilder::note(std::vector<Run> line) {
+    if (line.empty()) return;
     Slide& slide = current();
-    if (slide.notes) {
-        *slide.notes += '\n';
-        *slide.notes += text;
-    } else {
-        slide.notes = std::string(text);
-    }
+    if (!slide.notes) slide.notes.emplace();
+    slide.notes->paragraphs.emplace_back().runs = std::move(line);
 }
 
 void DeckBuilder::finish() { close(); }

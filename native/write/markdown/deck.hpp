@@ -6,7 +6,7 @@
 
 #include <optional>
 #include <string>
-#include <string_view>
+#include <vector>
 
 #include "write/model/model.hpp"
 
@@ -16,18 +16,19 @@ class DeckBuilder {
 public:
     explicit DeckBuilder(Presentation& deck) : deck_(deck) {}
 
-    // A new slide titled `text`: level 1 on the title layout, 2 and 3 on the
-    // layout the engine chooses.
-    void heading(unsigned level, std::string text);
+    // A new slide titled with `runs`: level 1 on the title layout, 2 and 3
+    // on the layout the engine chooses.
+    void heading(unsigned level, std::vector<Run> runs);
     // A new untitled blank slide. When a heading follows with nothing in
     // between, the break only separated two slides and makes none of its own.
     void thematic_break();
     // Whether the next plain paragraph is the subtitle of a title slide.
     bool wants_subtitle() const;
-    void subtitle(std::string text);
+    void subtitle(std::vector<Run> runs);
     void paragraph(Paragraph paragraph);
     void block(Block block);
-    void note(std::string_view text);
+    // A line of the notes; an empty one adds nothing.
+    void note(std::vector<Run> line);
     // Closes the last slide.
     void finish();
 

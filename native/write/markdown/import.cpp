@@ -133,7 +133,7 @@ public:
             case MD_BLOCK_CODE: finish_code(); break;
             case MD_BLOCK_HTML: finish_html(); break;
             case MD_BLOCK_P: finish_paragraph(); break;
-            case MD_BLOCK_TH: case MD_BLOCK_TD: table_->rows.back().push_back(text_.joined()); text_.clear(); leaf_ = Leaf::none; break;
+            case MD_BLOCK_TH: case MD_BLOCK_TD: finish_cell(); break;
             case MD_BLOCK_TR: finish_row(); break;
             case MD_BLOCK_TABLE: finish_table(); break;
             default: break;
@@ -262,7 +262,7 @@ private:
     // A tight list item's text, which md4c gives outside any paragraph.
     void finish_item_text() {
         if (leaf_ != Leaf::none || (text_.empty() && pending_pictures_.empty())) return;
-        const std::optional<std::string> notes = notes_lines();
+        std::optional<InlineText> notes = notes_lines();
         add_text_block();
         text_.clear();
         first_text_.reset();
@@ -281,42 +281,55 @@ private:
         return !has_blank_line(source_.substr(*notes_end_, *first_text_ - *notes_end_));
     }
 
-    void add_notes(std::string_view text) {
-        for (const std::string_view line : lines_of(text)) deck_.note(trim(line));
+    // Each line of `text` a line of the notes, the first after `marker`.
+    void add_notes(const InlineText& text, std::string_view marker = {}) {
+        bool first = true;
+        for (std::vector<Run>& line : text.lines()) {
+            if (std::exchange(first, false) && !marker.empty()) {
+                Run plain;
+                plain.text = marker;
+                line.insert(line.begin(), std::move(plain));
+            }
+            deck_.note(std::move(line));
+        }
         notes_end_ = last_text_end_;
     }
 
-    // A list item among notes keeps its marker, as notes are plain text.
+    // A list item among notes keeps its marker, as notes have no bullets.
     void add_continued_notes() {
         const bool item = !lists_.empty() && lists_.back().bullet_due;
-        add_notes((item ? lists_.back().marker() : std::string()) + std::string(trim(text_.plain())));
+        add_notes(text_, item ? lists_.back().marker() : std::string());
         if (item) lists_.back().bullet_due = false;
     }
 
     // A line that starts with the notes marker starts the notes wherever it
     // stands, even where the lines above it run on into it (a list item's
     // lazy continuation): the text from that line on, without the marker.
-    std::optional<std::string> notes_lines() {
+    std::optional<InlineText> notes_lines() {
         const std::string& plain = text_.plain();
         for (std::size_t at = plain.find(notes_marker, 1); at != std::string::npos; at = plain.find(notes_marker, at + 1)) {
-            if (plain[at - 1] == '\n') return text_.cut(at - 1).substr(1 + notes_marker.size());
+            if (plain[at - 1] != '\n') continue;
+            InlineText notes = text_.cut(at - 1);
+            notes.drop_front(1 + notes_marker.size());
+            return notes;
         }
         return std::nullopt;
     }
 
     void finish_paragraph() {
         leaf_ = Leaf::none;
-        const std::optional<std::string> notes = notes_lines();
+        std::optional<InlineText> notes = notes_lines();
         const std::string_view plain = trim(text_.plain());
         if (continues_notes()) {
             add_continued_notes();
             add_pictures();
         } else if (lists_.empty() && plain.starts_with(notes_marker)) {
-            add_notes(plain.substr(notes_marker.size()));
+            text_.drop_front(static_cast<std::size_t>(plain.data() - text_.plain().data()) + notes_marker.size());
+            add_notes(text_);
             add_pictures();
         } else if (at_top_level() && deck_.wants_subtitle() && pending_pictures_.empty()) {
             notes_end_.reset();
-            deck_.subtitle(std::string(trim(text_.joined())));
+            deck_.subtitle(trimmed(text_.take_runs()));
         } else {
             add_text_block();
         }
@@ -360,7 +373,7 @@ private:
         leaf_ = Leaf::none;
         notes_end_.reset();
         if (heading_level_ <= 3 && at_top_level()) {
-            deck_.heading(heading_level_, std::string(trim(text_.joined())));
+            deck_.heading(heading_level_, trimmed(text_.take_runs()));
         } else if (!trim(text_.plain()).empty()) {
             Paragraph paragraph;
             paragraph.runs = text_.take_runs();
@@ -410,6 +423,14 @@ private:
         }
     }
 
+    // A cell keeps its text's formatting and links; a line break in it
+    // starts a new paragraph there.
+    void finish_cell() {
+        std::vector<Run> runs = trimmed(text_.take_runs());
+        table_->rows.back().push_back(runs.empty() ? Text("") : Text::of_runs(std::move(runs)));
+        leaf_ = Leaf::none;
+    }
+
     // Cells past the table's columns, which md4c leaves out, are read from
     // the row's source line: after the row's last text, or, in a row
     // without text, the whole line after the previous row's (the header's
@@ -443,7 +464,7 @@ private:
         notes_end_.reset();
         std::size_t width = table.align.size();
         for (const auto& row : table.rows) width = std::max(width, row.size());
-        for (auto& row : table.rows) row.resize(width);
+        for (auto& row : table.rows) row.resize(width, Text(""));
         if (width > 0) deck_.block({std::move(table)});
     }
 

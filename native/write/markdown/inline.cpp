@@ -1,5 +1,9 @@
 #include "write/markdown/inline.hpp"
 
+#include <algorithm>
+
+#include "core/base/utf8.hpp"
+
 namespace velmora::write::markdown {
 
 namespace {
@@ -56,12 +60,6 @@ void InlineText::append_run_text(std::string_view text, const SpanState& spans) 
     runs_.push_back(std::move(run));
 }
 
-std::string InlineText::joined() const {
-    std::string out;
-    for (const Run& run : runs_) out += run.text;
-    return out;
-}
-
 std::vector<Run> InlineText::take_runs() {
     trim_end(runs_, plain_);
     std::vector<Run> runs = std::move(runs_);
@@ -69,27 +67,89 @@ std::vector<Run> InlineText::take_runs() {
     return runs;
 }
 
-std::string InlineText::cut(std::size_t offset) {
-    if (offset >= plain_.size()) return {};
-    std::string tail = plain_.substr(offset);
+// The runs hold the plain text's characters one for one (a soft break is a
+// line feed in one and a space in the other).
+InlineText InlineText::cut(std::size_t offset) {
+    InlineText tail;
+    if (offset >= plain_.size()) return tail;
+    tail.plain_ = plain_.substr(offset);
     plain_.resize(offset);
-    // The runs hold the plain text's characters one for one (a soft break
-    // is a line feed in one and a space in the other).
     std::size_t at = 0;
-    for (std::size_t i = 0; i < runs_.size(); ++i) {
-        if (at + runs_[i].text.size() > offset) {
-            runs_[i].text.resize(offset - at);
-            runs_.resize(runs_[i].text.empty() ? i : i + 1);
-            break;
-        }
-        at += runs_[i].text.size();
+    for (std::size_t i = 0; i < runs_.size(); at += runs_[i].text.size(), ++i) {
+        if (at + runs_[i].text.size() <= offset) continue;
+        const std::size_t keep = offset - std::min(offset, at);
+        Run& moved = tail.runs_.emplace_back(runs_[i]);
+        moved.text.erase(0, keep);
+        runs_[i].text.resize(keep);
+        for (std::size_t j = i + 1; j < runs_.size(); ++j) tail.runs_.push_back(std::move(runs_[j]));
+        runs_.resize(keep == 0 ? i : i + 1);
+        break;
     }
     return tail;
+}
+
+void InlineText::drop_front(std::size_t count) {
+    count = std::min(count, plain_.size());
+    plain_.erase(0, count);
+    while (count > 0 && !runs_.empty()) {
+        std::string& text = runs_.front().text;
+        const std::size_t dropped = std::min(count, text.size());
+        text.erase(0, dropped);
+        count -= dropped;
+        if (text.empty()) runs_.erase(runs_.begin());
+    }
+}
+
+std::vector<std::vector<Run>> InlineText::lines() const {
+    std::vector<std::vector<Run>> out(1);
+    std::size_t at = 0;
+    for (const Run& run : runs_) {
+        // The plain text's characters, where soft breaks are line feeds.
+        const std::string_view text = std::string_view(plain_).substr(std::min(at, plain_.size()), run.text.size());
+        at += run.text.size();
+        for (std::size_t start = 0; start <= text.size();) {
+            const std::size_t end = std::min(text.find('\n', start), text.size());
+            if (end > start) {
+                Run& piece = out.back().emplace_back(run);
+                piece.text = text.substr(start, end - start);
+            }
+            if (end == text.size()) break;
+            out.emplace_back();
+            start = end + 1;
+        }
+    }
+    for (std::vector<Run>& line : out) line = trimmed(std::move(line));
+    return out;
 }
 
 void InlineText::clear() {
     runs_.clear();
     plain_.clear();
+}
+
+std::vector<Run> trimmed(std::vector<Run> runs) {
+    // Leading white space first, then trailing; a run of white space alone goes.
+    while (!runs.empty()) {
+        const std::string& text = runs.front().text;
+        const std::string_view kept = core::trim_white_space(text);
+        if (kept.empty()) {
+            runs.erase(runs.begin());
+            continue;
+        }
+        runs.front().text.erase(0, static_cast<std::size_t>(kept.data() - text.data()));
+        break;
+    }
+    while (!runs.empty()) {
+        std::string& text = runs.back().text;
+        const std::string_view kept = core::trim_white_space(text);
+        if (kept.empty()) {
+            runs.pop_back();
+            continue;
+        }
+        text.resize(static_cast<std::size_t>(kept.data() - text.data()) + kept.size());
+        break;
+    }
+    return runs;
 }
 
 }  // namespace velmora::write::markdown

@@ -35,13 +35,15 @@ public:
 
     bool empty() const { return plain_.empty(); }
     const std::string& plain() const { return plain_; }
-    // The runs' text one after another.
-    std::string joined() const;
-    // Removes the text from `offset` of the plain text on, and gives it as
-    // plain text.
-    std::string cut(std::size_t offset);
+    // Removes the text from `offset` of the plain text on, and gives it.
+    InlineText cut(std::size_t offset);
+    // Removes the first `count` characters of the plain text.
+    void drop_front(std::size_t count);
     // The runs, without the spaces and tabs that end the block.
     std::vector<Run> take_runs();
+    // The runs of each line of the plain text, soft breaks ending lines,
+    // each without the white space at its ends.
+    std::vector<std::vector<Run>> lines() const;
     void clear();
 
 private:
@@ -50,5 +52,8 @@ private:
     std::vector<Run> runs_;
     std::string plain_;
 };
+
+// `runs` without the white space at their ends; runs left empty are dropped.
+std::vector<Run> trimmed(std::vector<Run> runs);
 
 }  // namespace velmora::write::markdown

@@ -14,6 +14,27 @@ std::optional<Align> parse_align(std::string_view name) { return find_name<Align
 
 std::string_view align_name(Align align) { return align_names[static_cast<std::size_t>(align)]; }
 
+Text::Text(std::string plain) {
+    Run run;
+    run.text = std::move(plain);
+    paragraphs.emplace_back().runs.push_back(std::move(run));
+}
+
+Text Text::of_runs(std::vector<Run> runs) {
+    Text text;
+    text.paragraphs.emplace_back().runs = std::move(runs);
+    return text;
+}
+
+std::string Text::plain() const {
+    std::string out;
+    for (const Paragraph& paragraph : paragraphs) {
+        if (&paragraph != &paragraphs.front()) out += '\n';
+        for (const Run& run : paragraph.runs) out += run.text;
+    }
+    return out;
+}
+
 Slide& Slide::picture(SharedBytes data, Rect rect) {
     shapes.push_back({Shape::Picture{rect, std::move(data), "Picture " + std::to_string(shapes.size() + 1), {}}});
     return *this;

@@ -62,7 +62,27 @@ struct Paragraph {
     bool operator==(const Paragraph&) const = default;
 };
 
-using Rows = std::vector<std::vector<std::string>>;
+// The text of a title, subtitle, table cell or speaker notes: paragraphs of
+// runs. A plain string is one paragraph of one run without formatting; its
+// line ends stay in the run, and a title writes them as line breaks, a cell
+// and notes as paragraphs of their own.
+struct Text {
+    std::vector<Paragraph> paragraphs;
+
+    Text() = default;
+    Text(std::string plain);
+    Text(const char* plain) : Text(std::string(plain)) {}
+    explicit Text(std::vector<Paragraph> paragraphs) : paragraphs(std::move(paragraphs)) {}
+    // One paragraph of `runs`.
+    static Text of_runs(std::vector<Run> runs);
+
+    // The runs' texts, paragraphs joined by line feeds.
+    std::string plain() const;
+
+    bool operator==(const Text&) const = default;
+};
+
+using Rows = std::vector<std::vector<Text>>;
 
 struct Table {
     Rows rows;
@@ -181,10 +201,10 @@ struct CarriedSlide {
 };
 
 struct Slide {
-    std::optional<std::string> title;
-    std::optional<std::string> subtitle;
+    std::optional<Text> title;
+    std::optional<Text> subtitle;
     std::optional<Layout> layout;
-    std::optional<std::string> notes;
+    std::optional<Text> notes;
     bool hidden = false;
     std::optional<Background> background;
     bool inverted = false;

@@ -1,6 +1,5 @@
 #include "write/package/part_list.hpp"
 #include "write/xml/constants.hpp"
-#include "write/xml/text.hpp"
 
 namespace velmora::write::parts {
 
@@ -22,7 +21,7 @@ public:
                 planned_.title && planned_.title->shrunk ? std::optional(planned_.title->size) : std::nullopt;
             const bool centred = deck_.placeholders.centred_title.value_or(title_layout);
             out_ += placeholder_sp(next_id(), "Title 1", centred ? "<p:ph type=\"ctrTitle\"/>" : "<p:ph type=\"title\"/>",
-                                   rect, "<a:bodyPr/><a:lstStyle/>", plain_paragraph(*slide_.title, size));
+                                   rect, "<a:bodyPr/><a:lstStyle/>", text(*slide_.title, size));
         }
         if (slide_.subtitle) {
             // Only the title layout has a subtitle to inherit; elsewhere the
@@ -34,7 +33,7 @@ public:
             out_ += placeholder_sp(next_id(), "Subtitle 2",
                                    "<p:ph type=\"subTitle\" idx=\"" + std::to_string(index) + "\"/>",
                                    title_layout ? std::nullopt : std::optional<Rect>(band), "<a:bodyPr/><a:lstStyle/>",
-                                   plain_paragraph(*slide_.subtitle, std::nullopt));
+                                   text(*slide_.subtitle, std::nullopt));
         }
         for (const Element& element : planned_.elements) {
             auto shape = std::visit([&](const auto& e) { return this->shape(e); }, element.content);
@@ -47,8 +46,12 @@ public:
 private:
     std::uint32_t next_id() { return id_++; }
     bool inverted() const { return deck_.ctx.inverted; }
+    std::string_view code_font() const { return deck_.deck.theme.code_font; }
     std::string paragraphs(std::span<const Paragraph> paragraphs, Bullets bullets) {
-        return paragraphs_xml(paragraphs, bullets, rels_, inverted(), deck_.deck.theme.code_font);
+        return paragraphs_xml(paragraphs, bullets, rels_, inverted(), code_font());
+    }
+    std::string text(const Text& text, std::optional<std::uint32_t> size) {
+        return text_xml(text, size, rels_, inverted(), code_font());
     }
 
     Result<std::string> shape(const Element::Body& body) {
@@ -78,7 +81,10 @@ private:
     }
 
     Result<std::string> shape(const Element::Table& table) {
-        return table_xml(next_id(), table.rows, table.header, table.align, table.rect, table.row_heights, table.size);
+        return table_xml(next_id(),
+                         {table.rows, table.header, table.align, table.rect, table.row_heights, table.column_widths,
+                          table.size},
+                         rels_, inverted(), code_font());
     }
 
     Result<std::string> shape(const Element::Chart& chart) { return frame(*chart.chart, chart.rect); }
@@ -108,7 +114,9 @@ private:
         // Every row takes an equal share of the box.
         const std::vector<Emu> heights(table.rows.size(),
                                        table.rows.empty() ? 0 : table.rect.h / static_cast<Emu>(table.rows.size()));
-        return table_xml(next_id(), table.rows, table.header, {}, table.rect, heights, deck_.deck.theme.table);
+        const std::vector<Emu> widths = deck_.engine.column_widths(table.rows, table.header, table.rect.w, 100);
+        return table_xml(next_id(), {table.rows, table.header, {}, table.rect, heights, widths, deck_.deck.theme.table},
+                         rels_, inverted(), code_font());
     }
 
     static std::string text_box(std::uint32_t id, const Rect& rect, const std::string& body) {
@@ -126,16 +134,10 @@ private:
     std::uint32_t id_ = 2;
 };
 
-std::string notes_xml(std::string_view notes) {
-    std::string paragraphs;
-    for (std::size_t start = 0; start <= notes.size();) {
-        std::size_t end = notes.find('\n', start);
-        if (end == std::string_view::npos) end = notes.size();
-        std::string_view line = notes.substr(start, end - start);
-        if (line.ends_with('\r')) line.remove_suffix(1);
-        paragraphs += "<a:p><a:r><a:rPr lang=\"en-US\" dirty=\"0\"/><a:t>" + xml::text(line) + "</a:t></a:r></a:p>";
-        start = end + 1;
-    }
+// Notes' links are the notes slide's relationships; notes pages show their
+// text uninverted.
+std::string notes_xml(const Text& notes, Rels& rels, std::string_view code_font) {
+    const std::string paragraphs = lines_xml(notes, rels, false, code_font);
     return std::string(xml::declaration) + "<p:notes" + xml::root_namespaces() + "><p:cSld><p:spTree>" +
            std::string(xml::group_properties) +
            "<p:sp><p:nvSpPr><p:cNvPr id=\"2\" name=\"Slide Image Placeholder 1\"/><p:cNvSpPr><a:spLocks noGrp=\"1\" "
@@ -180,7 +182,8 @@ Result<void> add_slide_parts(DeckContext& deck, PartList& out) {
             Rels notes_rels;
             notes_rels.add(xml::rel_type("notesMaster"), "../notesMasters/notesMaster1.xml");
             notes_rels.add(xml::rel_type("slide"), "../slides/slide" + number + ".xml");
-            out.add_xml(notes_name, xml::content_type("notesSlide+xml"), notes_xml(*planned.notes));
+            out.add_xml(notes_name, xml::content_type("notesSlide+xml"),
+                        notes_xml(*planned.notes, notes_rels, deck.deck.theme.code_font));
             out.add_rels(notes_name, notes_rels);
         }
     }

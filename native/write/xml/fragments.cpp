@@ -1,6 +1,7 @@
 #include "write/xml/fragments.hpp"
 
 #include <algorithm>
+#include <utility>
 
 #include "write/xml/constants.hpp"
 #include "write/xml/text.hpp"
@@ -59,29 +60,12 @@ constexpr std::string_view alignment_attributes[] = {"", " algn=\"ctr\"", " algn
 
 std::string_view alignment_attribute(Align align) { return alignment_attributes[static_cast<std::size_t>(align)]; }
 
-// The paragraph properties of a cell in column `column`.
-std::string alignment_properties(std::span<const Align> align, std::size_t column) {
-    if (column >= align.size() || align[column] == Align::left) return {};
-    return "<a:pPr" + std::string(alignment_attribute(align[column])) + "/>";
-}
-
 // A numbered paragraph counts on from `startAt` over the numbered
 // paragraphs of its level that follow it; the format allows 1 to 32767.
 std::string numbering(std::uint32_t start) {
     start = std::clamp<std::uint32_t>(start, 1, 32767);
     return start == 1 ? "<a:buAutoNum type=\"arabicPeriod\"/>"
                       : "<a:buAutoNum type=\"arabicPeriod\" startAt=\"" + number(start) + "\"/>";
-}
-
-// A cell's text as paragraphs, one per line: a line in a cell is what
-// pressing Enter makes there.
-std::string cell_paragraphs(std::string_view text, std::string_view paragraph_properties,
-                            std::string_view run_properties) {
-    std::string out;
-    each_line(text, [&](std::string_view line) {
-        out += "<a:p>" + std::string(paragraph_properties) + runs_with_breaks(line, run_properties) + "</a:p>";
-    });
-    return out;
 }
 
 std::string paragraph_properties(const Paragraph& paragraph, Bullets bullets) {
@@ -140,6 +124,51 @@ std::string run_xml(const Run& run, Rels& rels, bool inverted, std::string_view 
     }
     properties += children.empty() ? "/>" : ">" + children + "</a:rPr>";
     return runs_with_breaks(run.text, properties);
+}
+
+// `paragraphs` with each line end in their runs starting a paragraph of
+// its own with the same properties. A line without text keeps an empty run
+// with the properties of the run it was cut from, so that it keeps its height.
+std::vector<Paragraph> split_at_line_ends(std::span<const Paragraph> paragraphs) {
+    std::vector<Paragraph> out;
+    for (const Paragraph& paragraph : paragraphs) {
+        Paragraph line = paragraph;
+        line.runs.clear();
+        const Run* last = nullptr;
+        const auto close = [&] {
+            if (line.runs.empty() && last) {
+                line.runs.push_back(*last);
+                line.runs.back().text.clear();
+            }
+            out.push_back(line);
+            line.runs.clear();
+        };
+        for (const Run& run : paragraph.runs) {
+            last = &run;
+            bool first = true;
+            each_line(run.text, [&](std::string_view piece) {
+                if (!std::exchange(first, false)) close();
+                if (piece.empty()) return;
+                line.runs.push_back(run);
+                line.runs.back().text = piece;
+            });
+        }
+        close();
+    }
+    return out;
+}
+
+// Runs without a size of their own take `size`; with `bold`, every run is bold.
+std::vector<Paragraph> with_defaults(std::span<const Paragraph> paragraphs, std::optional<std::uint32_t> size,
+                                     bool bold) {
+    std::vector<Paragraph> out(paragraphs.begin(), paragraphs.end());
+    for (Paragraph& paragraph : out) {
+        for (Run& run : paragraph.runs) {
+            if (!run.size) run.size = size;
+            run.bold = run.bold || bold;
+        }
+    }
+    return out;
 }
 
 }  // namespace
@@ -232,9 +261,13 @@ std::string placeholder_sp(std::uint32_t id, std::string_view name, std::string_
            std::string(paragraphs) + "</p:txBody></p:sp>";
 }
 
-std::string plain_paragraph(std::string_view text, std::optional<std::uint32_t> size) {
-    const std::string size_attribute = size ? " sz=\"" + number(std::int64_t{*size} * 100) + "\"" : "";
-    return "<a:p>" + runs_with_breaks(text, "<a:rPr lang=\"en-US\"" + size_attribute + " dirty=\"0\"/>") + "</a:p>";
+std::string text_xml(const Text& text, std::optional<std::uint32_t> size, Rels& rels, bool inverted,
+                     std::string_view code_font) {
+    return paragraphs_xml(with_defaults(text.paragraphs, size, false), Bullets::free_box, rels, inverted, code_font);
+}
+
+std::string lines_xml(const Text& text, Rels& rels, bool inverted, std::string_view code_font) {
+    return paragraphs_xml(split_at_line_ends(text.paragraphs), Bullets::free_box, rels, inverted, code_font);
 }
 
 std::string prompt_paragraph(std::string_view text) {
@@ -255,18 +288,19 @@ Result<std::string> picture_xml(Ctx& ctx, Rels& rels, std::uint32_t id, std::str
            "<a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom></p:spPr></p:pic>";
 }
 
-Result<std::string> table_xml(std::uint32_t id, const Rows& rows, bool header, std::span<const Align> align,
-                              const Rect& rect, std::span<const Emu> row_heights, std::uint32_t size) {
+Result<std::string> table_xml(std::uint32_t id, const TableFrame& frame, Rels& rels, bool inverted,
+                              std::string_view code_font) {
+    const Rows& rows = frame.rows;
     const std::size_t columns = rows.empty() ? 0 : rows.front().size();
     for (std::size_t r = 0; r < rows.size(); ++r) {
         if (rows[r].size() != columns) return fail(Error::table_shape(r, rows[r].size(), columns));
     }
     if (columns == 0) return fail(Error::invalid("a table needs at least one row of at least one cell"));
-    std::string table = "<a:tbl><a:tblPr firstRow=\"" + std::string(header ? "1" : "0") + "\" bandRow=\"0\"/><a:tblGrid>";
-    const std::string column_width = number(rect.w / static_cast<Emu>(columns));
-    for (std::size_t c = 0; c < columns; ++c) table += "<a:gridCol w=\"" + column_width + "\"/>";
+    std::string table = "<a:tbl><a:tblPr firstRow=\"" + std::string(frame.header ? "1" : "0") + "\" bandRow=\"0\"/><a:tblGrid>";
+    for (std::size_t c = 0; c < columns; ++c) {
+        table += "<a:gridCol w=\"" + number(c < frame.column_widths.size() ? frame.column_widths[c] : 0) + "\"/>";
+    }
     table += "</a:tblGrid>";
-    const std::string text_size = number(std::int64_t{size} * 100);
     static constexpr std::string_view open_borders =
         "<a:lnL><a:noFill/></a:lnL><a:lnR><a:noFill/></a:lnR><a:lnT><a:noFill/></a:lnT>";
     static constexpr std::string_view header_rule =
@@ -276,20 +310,25 @@ Result<std::string> table_xml(std::uint32_t id, const Rows& rows, bool header, s
         "<a:lnB w=\"6350\" cap=\"flat\" cmpd=\"sng\" algn=\"ctr\"><a:solidFill><a:schemeClr val=\"tx1\"><a:alpha "
         "val=\"30000\"/></a:schemeClr></a:solidFill><a:prstDash val=\"solid\"/></a:lnB>";
     for (std::size_t r = 0; r < rows.size(); ++r) {
-        const bool heading = header && r == 0;
-        table += "<a:tr h=\"" + number(r < row_heights.size() ? row_heights[r] : 0) + "\">";
-        const std::string run_properties =
-            "<a:rPr lang=\"en-US\" sz=\"" + text_size + "\"" + (heading ? " b=\"1\"" : "") + " dirty=\"0\"/>";
+        const bool heading = frame.header && r == 0;
+        table += "<a:tr h=\"" + number(r < frame.row_heights.size() ? frame.row_heights[r] : 0) + "\">";
         for (std::size_t c = 0; c < columns; ++c) {
-            const std::string_view cell = rows[r][c];
+            // A line in a cell is what pressing Enter makes there: a paragraph.
+            std::vector<Paragraph> lines = split_at_line_ends(with_defaults(rows[r][c].paragraphs, frame.size, heading));
+            if (c < frame.align.size()) {
+                for (Paragraph& line : lines) {
+                    if (line.align == Align::left) line.align = frame.align[c];
+                }
+            }
             table += "<a:tc><a:txBody><a:bodyPr/><a:lstStyle/>" +
-                     cell_paragraphs(cell, alignment_properties(align, c), run_properties) +
+                     paragraphs_xml(lines, Bullets::free_box, rels, inverted, code_font) +
                      "</a:txBody><a:tcPr anchor=\"ctr\">" + std::string(open_borders) +
                      std::string(heading ? header_rule : row_rule) + "<a:noFill/></a:tcPr></a:tc>";
         }
         table += "</a:tr>";
     }
     table += "</a:tbl>";
+    const Rect& rect = frame.rect;
     return "<p:graphicFrame><p:nvGraphicFramePr><p:cNvPr id=\"" + number(id) + "\" name=\"Table " + number(id - 1) +
            "\"/><p:cNvGraphicFramePr><a:graphicFrameLocks noGrp=\"1\"/></p:cNvGraphicFramePr><p:nvPr/>"
            "</p:nvGraphicFramePr><p:xfrm><a:off x=\"" + number(rect.x) + "\" y=\"" + number(rect.y) +

@@ -89,8 +89,14 @@ std::string placeholder_sp(std::uint32_t id, std::string_view name, std::string_
                            const std::optional<Rect>& rect, std::string_view body_properties,
                            std::string_view paragraphs);
 
-// One paragraph of one run, at a size in points when given.
-std::string plain_paragraph(std::string_view text, std::optional<std::uint32_t> size);
+// The text of a title or subtitle: its paragraphs without a list style,
+// line ends in runs as line breaks, and runs without a size of their own at
+// `size` points when given.
+std::string text_xml(const Text& text, std::optional<std::uint32_t> size, Rels& rels, bool inverted,
+                     std::string_view code_font);
+// The text of notes: each line a paragraph of its own, as pressing Enter
+// makes it.
+std::string lines_xml(const Text& text, Rels& rels, bool inverted, std::string_view code_font);
 // A master's prompt text paragraph.
 std::string prompt_paragraph(std::string_view text);
 
@@ -98,9 +104,22 @@ Result<std::string> picture_xml(Ctx& ctx, Rels& rels, std::uint32_t id, std::str
                                 const std::optional<std::string>& description, const SharedBytes& bytes,
                                 const Rect& rect);
 
-// `align` gives the columns' alignments; columns past its end are left.
-Result<std::string> table_xml(std::uint32_t id, const Rows& rows, bool header, std::span<const Align> align,
-                              const Rect& rect, std::span<const Emu> row_heights, std::uint32_t size);
+// What a table's graphic frame shows: cells whose runs without a size of
+// their own take `size` points, the header row's runs bold; `align` gives
+// the columns' alignments (columns past its end are left) for paragraphs
+// left-aligned by default; one height per row and one width per column.
+struct TableFrame {
+    const Rows& rows;
+    bool header = true;
+    std::span<const Align> align;
+    Rect rect;
+    std::span<const Emu> row_heights;
+    std::span<const Emu> column_widths;
+    std::uint32_t size = 0;
+};
+
+Result<std::string> table_xml(std::uint32_t id, const TableFrame& frame, Rels& rels, bool inverted,
+                              std::string_view code_font);
 
 }  // namespace parts
 

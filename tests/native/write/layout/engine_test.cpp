@@ -289,7 +289,7 @@ TEST_F(WriteEngine, TitleSizesFromAnyStart) {
         for (std::uint32_t start = 1; start < 260; ++start) {
             Theme scaled = theme;
             scaled.title = start;
-            EXPECT_EQ(Engine(scaled, {}).title_size(text, Layout::title_only), stepping(Engine(scaled, {}), text, start))
+            EXPECT_EQ(Engine(scaled, {}).title_size(std::string(text), Layout::title_only), stepping(Engine(scaled, {}), text, start))
                 << text << " from " << start;
         }
     }

@@ -131,13 +131,17 @@ TEST(WritePlan, LongTextSpreadsEvenly) {
     }
 }
 
-// The rows of a table's planned slides, header copies left out.
+// The rows of a table's planned slides, header copies left out. Every
+// slide's part has the columns of the first.
 Rows continued_rows(const std::vector<Planned>& out, bool header) {
     Rows rows;
+    std::optional<std::vector<Emu>> columns;
     for (const Planned& slide : out) {
         const auto* table = element<Element::Table>(slide, 0);
         if (!table) continue;
         EXPECT_EQ(table->rows.size(), table->row_heights.size());
+        if (!columns) columns = table->column_widths;
+        EXPECT_EQ(table->column_widths, *columns);
         rows.insert(rows.end(), table->rows.begin() + (header && !rows.empty() ? 1 : 0), table->rows.end());
     }
     return rows;

@@ -28,6 +28,17 @@ std::string tagged(const Run& run) {
     return out;
 }
 
+// A title's, subtitle's, cell's or notes' tagged runs, paragraphs joined
+// by line feeds.
+std::string tagged(const Text& text) {
+    std::string out;
+    for (const Paragraph& paragraph : text.paragraphs) {
+        if (&paragraph != &text.paragraphs.front()) out += '\n';
+        for (const Run& run : paragraph.runs) out += tagged(run);
+    }
+    return out;
+}
+
 // "L<level> ", "^" for a paragraph without space before it, then "- " for
 // a bullet or "<n>. " for a numbered paragraph, then the tagged runs.
 std::string outline(const Paragraph& paragraph) {
@@ -55,9 +66,9 @@ std::string alignment(const std::vector<Align>& align) {
 std::vector<std::string> outline(const Presentation& deck) {
     std::vector<std::string> out;
     for (const Slide& slide : deck.slides) {
-        std::string head = "# " + slide.title.value_or("(none)");
+        std::string head = "# " + (slide.title ? tagged(*slide.title) : "(none)");
         if (slide.layout) head += " [" + std::string(layout_name(*slide.layout)) + "]";
-        if (slide.subtitle) head += " / " + *slide.subtitle;
+        if (slide.subtitle) head += " / " + tagged(*slide.subtitle);
         out.push_back(head);
         for (const Paragraph& paragraph : slide.body) out.push_back(outline(paragraph));
         for (const Block& block : slide.blocks) {
@@ -67,14 +78,14 @@ std::vector<std::string> outline(const Presentation& deck) {
                 std::string row_texts;
                 for (const auto& row : table->rows) {
                     row_texts += " |";
-                    for (const std::string& cell : row) row_texts += cell + "|";
+                    for (const Text& cell : row) row_texts += tagged(cell) + "|";
                 }
                 out.push_back("[table " + alignment(table->align) + row_texts + "]");
             } else if (const auto* picture = std::get_if<Picture>(&block.content)) {
                 out.push_back("[picture " + picture->description.value_or("") + "]");
             }
         }
-        if (slide.notes) out.push_back("notes: " + *slide.notes);
+        if (slide.notes) out.push_back("notes: " + tagged(*slide.notes));
     }
     return out;
 }
@@ -103,8 +114,10 @@ TEST(MarkdownImport, SlideStructure) {
          {"# A", "# B", "# (none) [blank]", "L0 loose", "# (none) [blank]"}},
         // Setext headings are headings; a line of dashes under text is one.
         {"Big\n===\n\nSmall\n---\ntext\n", {"# Big [title]", "# Small", "L0 text"}},
-        // Inline formatting in a title is dropped, its text kept.
-        {"## The *real* `cost` of [x](http://a)\n", {"# The real cost of x"}},
+        // A title and a subtitle keep their inline formatting and links.
+        {"## The *real* `cost` of [x](http://a)\n", {"# The <i>real</i> <code>cost</code> of <a http://a>x</a>"}},
+        {"# Deck\n**Bold** and ~~gone~~, see <https://e.com>\n",
+         {"# Deck [title] / <b>Bold</b> and <s>gone</s>, see <a https://e.com>https://e.com</a>"}},
         // A heading inside a list or quote is a bold paragraph.
         {"## S\n\n> ## quoted\n", {"# S", "L1 <b><i>quoted</i></b>"}},
     });
@@ -150,7 +163,10 @@ TEST(MarkdownImport, Blocks) {
          {"# (none)", "L0 Click", "L0 Hidden & shown"}},
         {"<div>\n<SCRIPT type=\"x\">alert(1)</script>kept<style>p {}</STYLE >\n</div>\n", {"# (none)", "L0 kept"}},
         {"| Name | Qty | Note |\n|:---|---:|:---:|\n| a **b** | 2 | x \\| y |\n| short |\n",
-         {"# (none)", "[table lrc |Name|Qty|Note| |a b|2|x | y| |short|||]"}},
+         {"# (none)", "[table lrc |Name|Qty|Note| |a <b>b</b>|2|x | y| |short|||]"}},
+        // Cells keep italics, code, strikethrough and links.
+        {"| K | V |\n|---|---|\n| *i* `c` | ~~s~~ [l](http://l) |\n",
+         {"# (none)", "[table ll |K|V| |<i>i</i> <code>c</code>|<s>s</s> <a http://l>l</a>|]"}},
         // Text after a table continues below it, in order.
         {"before\n\n| h |\n|---|\n| c |\n\nafter\n", {"# (none)", "L0 before", "[table l |h| |c|]", "L0 after"}},
         {"| a |\n|---|\n| x<br>y |\n", {"# (none)", "[table l |a| |x\ny|]"}},
@@ -172,6 +188,11 @@ TEST(MarkdownImport, Notes) {
         // The block quote Markdown output writes notes as.
         {"## S\n\n> **Notes:**\n> first\n> second\n", {"# S", "notes: first\nsecond"}},
         {"Notes: before any heading\n", {"# (none)", "notes: before any heading"}},
+        // Notes keep their inline formatting and links, line by line.
+        {"## S\nNotes: say **this**\nthen [that](http://t)\n",
+         {"# S", "notes: say <b>this</b>\nthen <a http://t>that</a>"}},
+        {"## S\nBody\nNotes: *quietly*\n", {"# S", "L0 Body", "notes: <i>quietly</i>"}},
+        {"## S\nNotes: a\n- `b` item\n", {"# S", "notes: a\n- <code>b</code> item"}},
     });
 }
 

@@ -487,10 +487,27 @@ TEST(WriteFragments, TransformAndPlaceholder) {
     EXPECT_NE(inherited.find("</p:nvSpPr><p:spPr/><p:txBody>"), std::string::npos) << inherited;
 }
 
+// A title's or subtitle's text, with the size a shrunk title takes.
+std::string title_text(const Text& text, std::optional<std::uint32_t> size = std::nullopt) {
+    Rels rels;
+    return parts::text_xml(text, size, rels, false, "Consolas");
+}
+
+// A table of `rows` with the given heights and widths, 14 points, cells left-aligned.
+Result<std::string> table_of(std::uint32_t id, const Rows& rows, bool header, const Rect& rect,
+                             std::span<const Emu> heights, std::span<const Emu> widths, Rels& rels) {
+    return parts::table_xml(id, {rows, header, {}, rect, heights, widths, 14}, rels, false, "Consolas");
+}
+
+Result<std::string> table_of(std::uint32_t id, const Rows& rows, bool header, const Rect& rect,
+                             std::span<const Emu> heights, std::span<const Emu> widths) {
+    Rels rels;
+    return table_of(id, rows, header, rect, heights, widths, rels);
+}
+
 TEST(WriteFragments, PlainAndPromptParagraphs) {
-    EXPECT_EQ(parts::plain_paragraph("A & B", std::nullopt),
-              "<a:p><a:r><a:rPr lang=\"en-US\" dirty=\"0\"/><a:t>A &amp; B</a:t></a:r></a:p>");
-    EXPECT_EQ(parts::plain_paragraph("T", 36u), "<a:p><a:r><a:rPr lang=\"en-US\" sz=\"3600\" dirty=\"0\"/><a:t>T</a:t></a:r></a:p>");
+    EXPECT_EQ(title_text("A & B"), "<a:p><a:r><a:rPr lang=\"en-US\" dirty=\"0\"/><a:t>A &amp; B</a:t></a:r></a:p>");
+    EXPECT_EQ(title_text("T", 36u), "<a:p><a:r><a:rPr lang=\"en-US\" sz=\"3600\" dirty=\"0\"/><a:t>T</a:t></a:r></a:p>");
     EXPECT_EQ(parts::prompt_paragraph("Click <here>"),
               "<a:p><a:r><a:rPr lang=\"en-US\"/><a:t>Click &lt;here&gt;</a:t></a:r><a:endParaRPr lang=\"en-US\"/></a:p>");
 }
@@ -538,11 +555,11 @@ TEST(WriteFragments, LineEndsInRunsTitlesAndCellsBecomeBreaksWithTheRunsProperti
                   "<a:p>" + broken(c.lines, link_properties) + "</a:p>");
         EXPECT_EQ(rels.entries().size(), 1u);  // breaks share the run's link
 
-        EXPECT_EQ(parts::plain_paragraph(c.text, 36u),
+        EXPECT_EQ(title_text(c.text, 36u),
                   "<a:p>" + broken(c.lines, "<a:rPr lang=\"en-US\" sz=\"3600\" dirty=\"0\"/>") + "</a:p>");
 
         // In a cell each line is a paragraph of its own.
-        const auto table = parts::table_xml(2, Rows{{c.text}}, true, {}, Rect{0, 0, 10, 10}, {}, 14);
+        const auto table = table_of(2, Rows{{c.text}}, true, Rect{0, 0, 10, 10}, {}, {});
         ASSERT_TRUE(table.has_value());
         const std::string cell_run = "<a:rPr lang=\"en-US\" sz=\"1400\" b=\"1\" dirty=\"0\"/>";
         std::string paragraphs;
@@ -753,7 +770,7 @@ TEST(WriteFragments, TableShapeErrors) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const std::vector<Emu> heights(c.rows.size(), 100);
-        const auto xml = parts::table_xml(2, c.rows, true, {}, Rect{0, 0, 1000, 1000}, heights, 16);
+        const auto xml = table_of(2, c.rows, true, Rect{0, 0, 1000, 1000}, heights, {});
         ASSERT_FALSE(xml.has_value());
         EXPECT_EQ(xml.error().kind(), c.kind);
         EXPECT_EQ(xml.error().to_string(), c.message);
@@ -766,14 +783,14 @@ TEST(WriteFragments, TableGridRowsRulesAndFrame) {
     const Rect rect{457200, 1600200, 3000002, 1270840};
     for (const bool header : {true, false}) {
         SCOPED_TRACE(header);
-        const auto xml = parts::table_xml(7, rows, header, {}, rect, heights, 14);
+        const auto xml = table_of(7, rows, header, rect, heights, std::vector<Emu>{1000000, 1000000, 1000002});
         ASSERT_TRUE(xml.has_value()) << xml.error().to_string();
         EXPECT_NE(xml->find("<p:cNvPr id=\"7\" name=\"Table 6\"/>"), std::string::npos);
         EXPECT_NE(xml->find("<p:xfrm><a:off x=\"457200\" y=\"1600200\"/><a:ext cx=\"3000002\" cy=\"1270840\"/></p:xfrm>"),
                   std::string::npos);
         EXPECT_NE(xml->find(std::string("<a:tblPr firstRow=\"") + (header ? "1" : "0") + "\""), std::string::npos);
         EXPECT_EQ(between(*xml, "<a:tblGrid>", "</a:tblGrid>"),
-                  "<a:tblGrid><a:gridCol w=\"1000000\"/><a:gridCol w=\"1000000\"/><a:gridCol w=\"1000000\"/></a:tblGrid>");
+                  "<a:tblGrid><a:gridCol w=\"1000000\"/><a:gridCol w=\"1000000\"/><a:gridCol w=\"1000002\"/></a:tblGrid>");
         EXPECT_EQ(count(*xml, "<a:tr h=\"370840\">"), 1u);
         EXPECT_EQ(count(*xml, "<a:tr h=\"400000\">"), 1u);
         EXPECT_EQ(count(*xml, "<a:tr h=\"500000\">"), 1u);
@@ -804,7 +821,8 @@ TEST(WriteFragments, TableGridRowsRulesAndFrame) {
 }
 
 TEST(WriteFragments, TableRowsWithoutHeightsGetZero) {
-    const auto xml = parts::table_xml(2, testing::numbered_rows(3, 1), true, {}, Rect{0, 0, 10, 10}, std::vector<Emu>{5}, 16);
+    const auto xml = table_of(2, testing::numbered_rows(3, 1), true, Rect{0, 0, 10, 10}, std::vector<Emu>{5},
+                              std::vector<Emu>{10});
     ASSERT_TRUE(xml.has_value());
     EXPECT_EQ(count(*xml, "<a:tr h=\"5\">"), 1u);
     EXPECT_EQ(count(*xml, "<a:tr h=\"0\">"), 2u);
