@@ -167,15 +167,23 @@ def with_light_text_colour(data):
     return out.getvalue()
 
 
-@pytest.mark.parametrize("template_of, expected", [(with_light_text_colour, "dk1"), (lambda data: data, "tx1")],
+@pytest.mark.parametrize("template_of, expected", [(with_light_text_colour, "dk1"), (lambda data: data, None)],
                          ids=["placeholders-darker-than-tx1", "placeholders-in-tx1"])
-def test_charts_on_a_layout_take_the_colour_its_placeholders_show(template_of, expected):
+def test_tables_and_charts_on_a_layout_take_the_colour_its_placeholders_show(template_of, expected):
     deck = write.Presentation.open(data=template_of(template()))
-    deck.add(write.Slide("Sales", layout="title_and_content").chart("column", ["Q1", "Q2"], [("Sales", [1, 2])]))
+    deck.add(write.Slide("Sales", layout="title_and_content").table([["Key", "Value"], ["a", "1"]])
+             .chart("column", ["Q1", "Q2"], [("Sales", [1, 2])]))
     with zipfile.ZipFile(io.BytesIO(deck.to_bytes())) as package:
         chart = next(name for name in package.namelist() if name.startswith("ppt/charts/chart"))
         text_style = package.read(chart).decode().rpartition("<c:txPr>")[2]
-    assert f'<a:solidFill><a:schemeClr val="{expected}"/></a:solidFill>' in text_style
+        slide = package.read("ppt/slides/slide1.xml").decode()
+    fill = f'<a:solidFill><a:schemeClr val="{expected or "tx1"}"/></a:solidFill>'
+    assert fill in text_style
+    cells = re.findall(r"<a:tc>.*?</a:tc>", slide)
+    assert len(cells) == 4
+    for cell in cells:
+        run_properties = re.search(r"<a:rPr[^>]*?(?:/>|>.*?</a:rPr>)", cell).group()
+        assert (fill in run_properties) == (expected is not None), run_properties
 
 
 # --- Every corpus deck as a template --------------------------------------------------------------

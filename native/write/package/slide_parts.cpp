@@ -83,7 +83,7 @@ private:
     Result<std::string> shape(const Element::Table& table) {
         return table_xml(next_id(),
                          {table.rows, table.header, table.align, table.rect, table.row_heights, table.column_widths,
-                          table.size},
+                          table.size, deck_.ctx.text},
                          rels_, inverted(), code_font());
     }
 
@@ -115,7 +115,8 @@ private:
         const std::vector<Emu> heights(table.rows.size(),
                                        table.rows.empty() ? 0 : table.rect.h / static_cast<Emu>(table.rows.size()));
         const std::vector<Emu> widths = deck_.engine.column_widths(table.rows, table.header, table.rect.w, 100);
-        return table_xml(next_id(), {table.rows, table.header, {}, table.rect, heights, widths, deck_.deck.theme.table},
+        return table_xml(next_id(),
+                         {table.rows, table.header, {}, table.rect, heights, widths, deck_.deck.theme.table, deck_.ctx.text},
                          rels_, inverted(), code_font());
     }
 

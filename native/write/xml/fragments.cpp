@@ -315,9 +315,10 @@ Result<std::string> table_xml(std::uint32_t id, const TableFrame& frame, Rels& r
         for (std::size_t c = 0; c < columns; ++c) {
             // A line in a cell is what pressing Enter makes there: a paragraph.
             std::vector<Paragraph> lines = split_at_line_ends(with_defaults(rows[r][c].paragraphs, frame.size, heading));
-            if (c < frame.align.size()) {
-                for (Paragraph& line : lines) {
-                    if (line.align == Align::left) line.align = frame.align[c];
+            for (Paragraph& line : lines) {
+                if (c < frame.align.size() && line.align == Align::left) line.align = frame.align[c];
+                for (Run& run : line.runs) {
+                    if (!run.color) run.color = frame.text;
                 }
             }
             table += "<a:tc><a:txBody><a:bodyPr/><a:lstStyle/>" +

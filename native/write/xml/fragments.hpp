@@ -107,7 +107,8 @@ Result<std::string> picture_xml(Ctx& ctx, Rels& rels, std::uint32_t id, std::str
 // What a table's graphic frame shows: cells whose runs without a size of
 // their own take `size` points, the header row's runs bold; `align` gives
 // the columns' alignments (columns past its end are left) for paragraphs
-// left-aligned by default; one height per row and one width per column.
+// left-aligned by default; one height per row and one width per column;
+// runs without a colour of their own take `text` when it is set.
 struct TableFrame {
     const Rows& rows;
     bool header = true;
@@ -116,6 +117,7 @@ struct TableFrame {
     std::span<const Emu> row_heights;
     std::span<const Emu> column_widths;
     std::uint32_t size = 0;
+    std::optional<Color> text = {};
 };
 
 Result<std::string> table_xml(std::uint32_t id, const TableFrame& frame, Rels& rels, bool inverted,
