@@ -179,9 +179,9 @@ DOCSTRINGS = [
           "points, `color` is `#RRGGBB` or a theme slot name, `link` an absolute URL;\n"
           "`code` sets it in the theme's code font unless `font` names another."),
     (Table, "A table for the layout engine to place; a cell is a string, a `Run`,\na "
-            "`Paragraph` or a list of them. Rows take the height their cells\nneed, and "
-            "a long table continues on the next slide with its\nheader. `align` lists the "
-            "columns' alignments (left, center,\nright, justify)."),
+            "`Paragraph` or a list of them. Columns take widths by their content\nand rows "
+            "the height their cells need; a long table continues\non the next slide with "
+            "its header. `align` lists the columns'\nalignments (left, center, right, justify)."),
     (Picture, "A picture (PNG, JPEG, GIF, BMP, TIFF, EMF or WMF bytes) for the\n"
               "layout engine to place; it keeps its aspect ratio."),
     (Theme, "Colors, fonts, type scale, backgrounds and embedded fonts shared by\n"

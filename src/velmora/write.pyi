@@ -346,7 +346,7 @@ class Chart:
 
 class Table:
     """A table for the layout engine to place; a cell is a string, a `Run`,
-    a `Paragraph` or a list of them."""
+    a `Paragraph` or a list of them. Columns take widths by their content."""
 
     def __init__(
         self, rows: Sequence[Sequence[_RichText]], *, header: bool = True, align: Sequence[_Align] | None = None

@@ -94,9 +94,10 @@ bool add_media_classes(PyObject* module) {
            TableClass::add_to(module, {"velmora.write.Table",
                                        "Table(rows, *, header=True, align=None)\n--\n\n"
                                        "A table for the layout engine to place; a cell is a string, a `Run`,\na "
-                                       "`Paragraph` or a list of them. Rows take the height their cells\nneed, and "
-                                       "a long table continues on the next slide with its\nheader. `align` lists the "
-                                       "columns' alignments (left, center,\nright, justify).",
+                                       "`Paragraph` or a list of them. Columns take widths by their content\nand rows "
+                                       "the height their cells need; a long table continues\non the next slide with "
+                                       "its header. `align` lists the columns'\nalignments (left, center, right, "
+                                       "justify).",
                                        new_table, nullptr, table_attributes, table_repr}) &&
            ChartClass::add_to(module, {"velmora.write.Chart",
                                        "Chart(kind, categories, series, *, title=None, legend=True, labels=False, "

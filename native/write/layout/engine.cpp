@@ -4,6 +4,7 @@
 
 #include "write/layout/heights.hpp"
 #include "write/layout/sentences.hpp"
+#include "write/layout/table_columns.hpp"
 #include "write/model/image.hpp"
 
 namespace velmora::write {
@@ -85,11 +86,24 @@ RunMetrics Engine::cell_metrics(const Run& run, bool bold, std::uint32_t scale) 
     return {scaled(run.size.value_or(theme_.table), scale), face_of(run), run.bold || bold};
 }
 
-// Columns share the width equally.
-std::vector<Emu> Engine::column_widths(const Rows& rows, bool, Emu width, std::uint32_t) const {
+// Columns are measured over all the table's rows, so that a table continued
+// on further slides keeps its columns.
+std::vector<Emu> Engine::column_widths(const Rows& rows, bool header, Emu width, std::uint32_t scale) const {
     std::size_t columns = 0;
     for (const auto& row : rows) columns = std::max(columns, row.size());
-    return std::vector<Emu>(columns, width / static_cast<Emu>(std::max<std::size_t>(columns, 1)));
+    std::vector<ColumnExtent> extents(columns, {horizontal_insets, horizontal_insets});
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        const bool bold = header && r == 0;
+        const auto metrics = [&](const Run& run) { return cell_metrics(run, bold, scale); };
+        for (std::size_t c = 0; c < rows[r].size(); ++c) {
+            for (const Paragraph& paragraph : rows[r][c].paragraphs) {
+                const TextExtent extent = text_extent(paragraph.runs, metrics);
+                extents[c].minimum = std::max(extents[c].minimum, saturating_add(extent.word, horizontal_insets));
+                extents[c].maximum = std::max(extents[c].maximum, saturating_add(extent.line, horizontal_insets));
+            }
+        }
+    }
+    return share_columns(extents, width);
 }
 
 Emu Engine::row_height(std::span<const Text> cells, bool bold, std::span<const Emu> widths,

@@ -162,7 +162,8 @@ public:
     // joined; once past `cap`, some height past it.
     Emu lines_height(const Item::Lines& lines, Emu width, std::uint32_t scale, Heights& heights,
                      Emu cap = std::numeric_limits<Emu>::max()) const;
-    // The widths of a table's columns in a table `width` wide.
+    // The widths of a table's columns in a table `width` wide, each sized
+    // by its cells' text as share_columns shares the width out.
     std::vector<Emu> column_widths(const Rows& rows, bool header, Emu width, std::uint32_t scale) const;
     std::vector<Emu> table_rows(const Rows& rows, bool header, Emu width, std::uint32_t scale) const;
     // One table row whose cells are `widths` wide; a header row's text is bold.

@@ -122,6 +122,45 @@ std::uint64_t count_lines(const Pieces& pieces, Emu width) {
     return lines;
 }
 
+// Widths in thousandths of a point rounded up to whole EMU, so that a box
+// as wide as the text holds it by count_lines' measure.
+Emu to_emu(Emu thousandths) { return saturating_add(saturating_mul(thousandths, emu_per_point), 999) / 1000; }
+
+template <class Pieces>
+TextExtent extent_of(const Pieces& pieces) {
+    Emu widest_word = 0, widest_line = 0;
+    // The line up to the end of its last word, the spaces after that word,
+    // and the word going on.
+    Emu line = 0, spaces = 0, word = 0;
+    const auto end_word = [&] {
+        if (word == 0) return;
+        widest_word = std::max(widest_word, word);
+        line = saturating_add(line, saturating_add(spaces, word));
+        spaces = word = 0;
+    };
+    const auto end_line = [&] {
+        end_word();
+        widest_line = std::max(widest_line, line);
+        line = spaces = 0;
+    };
+    for (CharCursor cursor(pieces); !cursor.at_end();) {
+        if (cursor.at_break()) {
+            cursor.skip_break();
+            end_line();
+            continue;
+        }
+        const auto c = cursor.next();
+        if (!c.space) {
+            word = saturating_add(word, c.advance);
+            continue;
+        }
+        end_word();
+        if (line > 0) spaces = saturating_add(spaces, c.advance);
+    }
+    end_line();
+    return {to_emu(widest_word), to_emu(widest_line)};
+}
+
 struct RunPieces {
     std::span<const Run> runs;
     core::FunctionRef<RunMetrics(const Run&)> measure;
@@ -195,6 +234,10 @@ Emu text_height(std::span<const Paragraph> paragraphs, Emu width, core::Function
         height = saturating_add(height, saturating_mul(line, lines));
     }
     return height;
+}
+
+TextExtent text_extent(std::span<const Run> runs, core::FunctionRef<RunMetrics(const Run&)> measure) {
+    return extent_of(RunPieces{runs, measure});
 }
 
 }  // namespace velmora::write

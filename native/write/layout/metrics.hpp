@@ -53,4 +53,14 @@ std::uint64_t line_count(std::string_view text, RunMetrics metrics, Emu width);
 Emu text_height(std::span<const Paragraph> paragraphs, Emu width, core::FunctionRef<RunMetrics(const Run&)> measure,
                 Emu (*line_of)(Face, std::uint32_t), RunMetrics empty);
 
+// How wide runs are set without wrapping, in EMU: the widest word, which
+// a narrower line has to break, and the widest line, spaces at its ends
+// left out as wrapping leaves them out.
+struct TextExtent {
+    Emu word = 0;
+    Emu line = 0;
+    bool operator==(const TextExtent&) const = default;
+};
+TextExtent text_extent(std::span<const Run> runs, core::FunctionRef<RunMetrics(const Run&)> measure);
+
 }  // namespace velmora::write

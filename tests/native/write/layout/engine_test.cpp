@@ -110,11 +110,15 @@ TEST_F(WriteEngine, ParagraphHeights) {
 TEST_F(WriteEngine, TableRowHeights) {
     // 16 pt at 100 % spacing plus the insets; the header row is bold.
     EXPECT_EQ(engine.table_rows({{"a", "b"}, {"c", "d"}}, true, width, 100), (std::vector<Emu>{339547, 339547}));
-    // The tallest cell sets the row; cells share the width by the first row's count.
+    // The tallest cell sets the row, its lines as wide as its column less the margins.
     const std::string long_cell(300, 'w');
-    const Emu lines = static_cast<Emu>(line_count(long_cell, {16, {Face::calibri}, false}, width / 2 - 182880));
+    const Rows rows = {{"a", "b"}, {"c", long_cell}};
+    const std::vector<Emu> widths = engine.column_widths(rows, true, width, 100);
+    ASSERT_EQ(widths.size(), 2u);
+    EXPECT_GT(widths[1], widths[0]);
+    const Emu lines = static_cast<Emu>(line_count(long_cell, {16, {Face::calibri}, false}, widths[1] - 182880));
     ASSERT_GT(lines, 1);
-    EXPECT_EQ(engine.table_rows({{"a", "b"}, {"c", long_cell}}, true, width, 100)[1], lines * 248107 + 91440);
+    EXPECT_EQ(engine.table_rows(rows, true, width, 100)[1], lines * 248107 + 91440);
     // A line feed in a cell starts a second line.
     EXPECT_EQ(engine.table_rows({{"a", "b\r\nc"}}, false, width, 100)[0], 2 * 248107 + 91440);
     // Scaled text: 16 pt at 64 % is 10 pt.
