@@ -26,16 +26,19 @@ def test_signatures():
     doc = deck("")
     assert str(inspect.signature(doc.markdown)) == (
         "(*, indexes=None, headings=True, notes=False, comments=False, hidden_slides=True, hidden_shapes=False, "
-        "furniture=False, images=True, order='document')")
+        "furniture=False, images=True, order='document', charts='table')")
     assert doc.markdown.__doc__ == (
         "The deck as Markdown: a heading per slide, bullets, tables, images,\n"
         "chart tables and diagram outlines; notes and comments as block quotes on request.\n"
-        "`order='visual'` takes each slide's shapes in reading order instead of\nz-order.")
+        "`order='visual'` takes each slide's shapes in reading order instead of\nz-order. "
+        "`charts='fenced'` writes each chart as the fenced `chart` block\n`write.from_markdown` builds again, "
+        "where one can say the same.")
     assert str(inspect.signature(doc[0].markdown)) == (
         "(*, headings=True, notes=False, comments=False, hidden_shapes=False, furniture=False, images=True, "
-        "order='document')")
+        "order='document', charts='table')")
     assert doc[0].markdown.__doc__ == (
-        "This slide as Markdown, without a trailing newline; `order='visual'`\ntakes the shapes in reading order.")
+        "This slide as Markdown, without a trailing newline; `order='visual'`\ntakes the shapes in reading order, "
+        "`charts='fenced'` writes charts as\nfenced `chart` blocks.")
 
 
 @pytest.mark.parametrize(

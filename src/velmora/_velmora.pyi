@@ -23,6 +23,7 @@ class _BinaryFile(Protocol):
 _Path = Union[str, os.PathLike[str]]
 _Data = Union[bytes, bytearray, memoryview, Sequence[int], _BinaryFile]
 _Order = Literal["document", "visual"]
+_ChartForm = Literal["table", "fenced"]
 
 class Part:
     """One part of a package."""
@@ -487,6 +488,7 @@ class Slide:
         furniture: bool = False,
         images: bool = True,
         order: _Order = "document",
+        charts: _ChartForm = "table",
     ) -> str: ...
     def shape_texts(
         self,
@@ -606,6 +608,7 @@ class Document:
         furniture: bool = False,
         images: bool = True,
         order: _Order = "document",
+        charts: _ChartForm = "table",
     ) -> str: ...
     def chunks(
         self,

@@ -91,6 +91,16 @@ TEST(ChartParser, TitlesKindsAndAxes) {
     EXPECT_EQ(blank.title, std::nullopt);
 }
 
+TEST(ChartParser, PlotLayoutsFollowTheirKinds) {
+    const ChartData chart = parsed(chart_space(
+        "<c:plotArea><c:barChart><c:barDir val=\"bar\"/><c:grouping val=\"percentStacked\"/>" + ser("S", {}, {"1"}) +
+        "</c:barChart><c:lineChart><c:grouping val=\"standard\"/></c:lineChart><c:pieChart/>"
+        "<c:area3DChart><c:grouping/><c:barDir val=\"col\"/></c:area3DChart></c:plotArea>"));
+    EXPECT_EQ(chart.kinds, (std::vector<std::string>{"barChart", "lineChart", "pieChart", "area3DChart"}));
+    EXPECT_EQ(chart.layouts, (std::vector<PlotLayout>{{"bar", "percentStacked"}, {"", "standard"}, {}, {"col", ""}}));
+    EXPECT_EQ(chart.series.size(), 1u);
+}
+
 TEST(ChartParser, SeriesNamesAndLiterals) {
     const ChartData chart = parsed(chart_space(plot(
         "<c:ser><c:tx><c:v>Direct</c:v></c:tx><c:xVal><c:strLit>" + points({"x"}) + "</c:strLit></c:xVal>"

@@ -2,6 +2,7 @@
 // pipe tables and table cells.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,6 +13,10 @@
 
 namespace velmora::core {
 
+// Charts as pipe tables of their data, or as the fenced `chart` blocks that
+// Markdown import builds charts from (tables where no block says the same).
+enum class ChartForm : std::uint8_t { table, fenced };
+
 struct MarkdownOptions {
     bool headings = true;  // a heading per slide, made from its title
     bool notes = false;
@@ -21,6 +26,7 @@ struct MarkdownOptions {
     bool furniture = false;
     bool images = true;  // pictures as image links, else as their alternative text
     ShapeOrder order = ShapeOrder::document;
+    ChartForm charts = ChartForm::table;
 };
 
 // The text with a backslash before each of * < > [ \ ] _ and the backtick.

@@ -6,6 +6,7 @@
 #include <variant>
 
 #include "core/base/utf8.hpp"
+#include "core/document/chart_block.hpp"
 #include "core/document/document.hpp"
 #include "core/document/markdown.hpp"
 #include "core/document/text.hpp"
@@ -43,14 +44,19 @@ std::optional<std::string> chart_table(const ChartData& chart) {
     return gfm_table(rows);
 }
 
-std::optional<std::string> chart_block(const ChartData& chart) {
+// The title in bold, then the data. A fenced block says it is a chart
+// itself, but holds no title, so the title stays a line of its own.
+std::optional<std::string> chart_block(const ChartData& chart, ChartForm form) {
+    std::optional<std::string> data = form == ChartForm::fenced ? fenced_chart(chart) : std::nullopt;
+    const bool fenced = data.has_value();
+    if (!fenced) data = chart_table(chart);
     std::string block;
     if (chart.title) {
         block = "**Chart: " + escape_inline(collapse_whitespace(*chart.title)) + "**";
-    } else if (!chart.series.empty()) {
+    } else if (!chart.series.empty() && !fenced) {
         block = "**Chart**";
     }
-    if (auto table = chart_table(chart)) block.append(block.empty() ? "" : "\n\n").append(*table);
+    if (data) block.append(block.empty() ? "" : "\n\n").append(*data);
     if (block.empty()) return std::nullopt;
     return block;
 }
@@ -91,9 +97,9 @@ class SlideMarkdown {
 public:
     // With the relationships given, or (no `rels`) read when a link or a
     // picture first needs them; unreadable ones only lose targets.
-    SlideMarkdown(const Slide& slide, std::optional<const opc::Relationships*> rels, bool images,
+    SlideMarkdown(const Slide& slide, std::optional<const opc::Relationships*> rels, bool images, ChartForm charts,
                   ExtractReport& report)
-        : slide_(slide), rels_(rels), images_(images), report_(report) {}
+        : slide_(slide), rels_(rels), images_(images), charts_form_(charts), report_(report) {}
 
     std::optional<std::string> shape(const Shape& shape) {
         std::optional<std::string> alternative;
@@ -128,7 +134,7 @@ private:
         return frame(charts_, *chart.rel_id, [this](const std::string& id) -> Result<std::optional<std::string>> {
             auto data = slide_.chart(id);
             if (!data) return fail(data.error());
-            return chart_block(*data);
+            return chart_block(*data, charts_form_);
         });
     }
     std::optional<std::string> block(const Shape&, const DiagramRef& diagram, const Alternative& alternative) {
@@ -209,6 +215,7 @@ private:
     std::optional<const opc::Relationships*> rels_;
     Result<std::shared_ptr<const opc::Relationships>> read_rels_ = nullptr;
     bool images_;
+    ChartForm charts_form_;
     ExtractReport& report_;
     std::optional<std::unordered_map<std::uint32_t, std::string>> image_parts_;
     Frames charts_;
@@ -271,7 +278,7 @@ void comment_blocks(const Slide& slide, ExtractReport& report, std::vector<std::
 
 std::optional<std::string> Slide::shape_markdown(const Shape& shape, const opc::Relationships* rels, bool images,
                                                  ExtractReport& report) const {
-    return SlideMarkdown(*this, rels, images, report).shape(shape);
+    return SlideMarkdown(*this, rels, images, ChartForm::table, report).shape(shape);
 }
 
 std::string Slide::markdown(const MarkdownOptions& options, ExtractReport& report) const {
@@ -296,7 +303,7 @@ std::string Slide::markdown(const MarkdownOptions& options, ExtractReport& repor
         blocks.push_back("## " + escape_inline(heading));
     }
 
-    SlideMarkdown shapes(*this, std::nullopt, options.images, report);
+    SlideMarkdown shapes(*this, std::nullopt, options.images, options.charts, report);
     ShapeWalk walk = content->walk(options.order);
     for (const Shape* shape = walk.next(); shape; shape = walk.next()) {
         if (shape == heading_shape) continue;

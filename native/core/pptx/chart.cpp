@@ -176,7 +176,16 @@ XmlStatus plot_area(Reader& reader, Budget& budget, ChartData& chart) {
         const std::string_view local = child.name.local();
         if (local.size() > 4 && local.ends_with("Chart")) {
             chart.kinds.emplace_back(local);
+            PlotLayout& layout = chart.layouts.emplace_back();
             return xml::children_inner(inner, [&](Reader& plot, const Event& element) -> XmlStatus {
+                if (element.name.is(xml::chart, "barDir")) {
+                    layout.bar_direction = plain_attr(plot, element, "val").value_or("");
+                    return {};
+                }
+                if (element.name.is(xml::chart, "grouping")) {
+                    layout.grouping = plain_attr(plot, element, "val").value_or("");
+                    return {};
+                }
                 if (!element.name.is(xml::chart, "ser")) return {};
                 return series(plot, budget, chart.series.emplace_back());
             });

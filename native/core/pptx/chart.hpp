@@ -32,12 +32,24 @@ struct Series {
     bool operator==(const Series&) const = default;
 };
 
+// A DrawingML plot element's c:barDir and c:grouping values, empty where it
+// states none.
+struct PlotLayout {
+    std::string bar_direction;
+    std::string grouping;
+
+    bool operator==(const PlotLayout&) const = default;
+};
+
 struct ChartData {
     std::optional<std::string> title;
     std::vector<std::string> kinds;  // plot elements, or extended series' layout ids
     std::vector<Series> series;
     std::optional<std::string> category_axis_title;
     std::optional<std::string> value_axis_title;
+    // By position in `kinds`, for DrawingML plot elements; extended charts
+    // have none.
+    std::vector<PlotLayout> layouts;
 
     // The chart as a table of shown cells: a row per category when all
     // series share their categories (with a header of series names when any

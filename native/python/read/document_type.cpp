@@ -323,18 +323,21 @@ PyObject* document_slide_texts(PyObject* self, PyObject* args, PyObject* kwargs)
 PyObject* document_markdown(PyObject* self, PyObject* args, PyObject* kwargs) {
     return guarded([&]() -> PyObject* {
         static const char* keywords[] = {"indexes",       "headings",  "notes",  "comments", "hidden_slides",
-                                          "hidden_shapes", "furniture", "images", "order",    nullptr};
+                                          "hidden_shapes", "furniture", "images", "order",    "charts", nullptr};
         PyObject* indexes = Py_None;
         int headings = 1, notes = 0, comments = 0, hidden_slides = 1, hidden_shapes = 0, furniture = 0, images = 1;
-        const char* order_name = "document";
-        if (!PyArg_ParseTupleAndKeywords(args, kwargs, "|$Oppppppps:markdown", const_cast<char**>(keywords),
+        const char *order_name = "document", *charts_name = "table";
+        if (!PyArg_ParseTupleAndKeywords(args, kwargs, "|$Opppppppss:markdown", const_cast<char**>(keywords),
                                          &indexes, &headings, &notes, &comments, &hidden_slides, &hidden_shapes,
-                                         &furniture, &images, &order_name))
+                                         &furniture, &images, &order_name, &charts_name))
             return nullptr;
         const auto order = shape_order_argument(order_name, "markdown");
         if (!order) return nullptr;
+        const auto charts = chart_form_argument(charts_name, "markdown");
+        if (!charts) return nullptr;
         const core::MarkdownOptions options{headings != 0,      notes != 0,     comments != 0, hidden_slides != 0,
-                                            hidden_shapes != 0, furniture != 0, images != 0,   *order};
+                                            hidden_shapes != 0, furniture != 0, images != 0,   *order,
+                                            *charts};
         const auto resolved = resolve_indexes(indexes, slide_count(self));
         if (!resolved) return nullptr;
         auto markdown = on_document(self, [&](const core::Document& document) {
@@ -472,9 +475,11 @@ PyMethodDef document_methods[] = {
      "(negatives count from the end) in\nthe written order."},
     {"markdown", keywords_method(document_markdown), METH_VARARGS | METH_KEYWORDS,
      "markdown($self, *, indexes=None, headings=True, notes=False, comments=False, hidden_slides=True, "
-     "hidden_shapes=False, furniture=False, images=True, order='document')\n--\n\nThe deck as Markdown: a heading "
-     "per slide, bullets, tables, images,\nchart tables and diagram outlines; notes and comments as block quotes on "
-     "request.\n`order='visual'` takes each slide's shapes in reading order instead of\nz-order."},
+     "hidden_shapes=False, furniture=False, images=True, order='document', charts='table')\n--\n\nThe deck as "
+     "Markdown: a heading per slide, bullets, tables, images,\nchart tables and diagram outlines; notes and comments "
+     "as block quotes on request.\n`order='visual'` takes each slide's shapes in reading order instead of\nz-order. "
+     "`charts='fenced'` writes each chart as the fenced `chart` block\n`write.from_markdown` builds again, where one "
+     "can say the same."},
     {"chunks", keywords_method(document_chunks), METH_VARARGS | METH_KEYWORDS,
      "chunks($self, *, notes=True, comments=False, hidden=True, furniture=False, order='document', "
      "markdown=True)\n--\n\nOne dict per slide for retrieval and LLM pipelines: `source`, `slide`\n"
@@ -534,6 +539,14 @@ std::optional<core::ShapeOrder> shape_order_argument(const char* order, const ch
     if (name == "visual") return core::ShapeOrder::visual;
     PyErr_Format(PyExc_ValueError, "%s() argument 'order' must be 'document' or 'visual', not '%s'", function,
                  order);
+    return std::nullopt;
+}
+
+std::optional<core::ChartForm> chart_form_argument(const char* charts, const char* function) {
+    const std::string_view name(charts);
+    if (name == "table") return core::ChartForm::table;
+    if (name == "fenced") return core::ChartForm::fenced;
+    PyErr_Format(PyExc_ValueError, "%s() argument 'charts' must be 'table' or 'fenced', not '%s'", function, charts);
     return std::nullopt;
 }
 

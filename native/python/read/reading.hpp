@@ -59,6 +59,10 @@ SlideSnapshot snapshot_of(core::Slide slide);
 // ValueError naming the function.
 std::optional<core::ShapeOrder> shape_order_argument(const char* order, const char* function);
 
+// `charts=` of the Markdown methods: "table" or "fenced", else ValueError
+// naming the function.
+std::optional<core::ChartForm> chart_form_argument(const char* charts, const char* function);
+
 // A new Slide object; a new SlideIter at position 0.
 PyObject* wrap_slide(SlideSnapshot snapshot, const Deck& deck);
 PyObject* new_slide_iter(const Deck& deck, std::size_t count);

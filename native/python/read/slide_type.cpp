@@ -108,17 +108,20 @@ PyObject* slide_text(PyObject* self, PyObject* args, PyObject* kwargs) {
 PyObject* slide_markdown(PyObject* self, PyObject* args, PyObject* kwargs) {
     return guarded([&]() -> PyObject* {
         static const char* keywords[] = {"headings",  "notes",  "comments", "hidden_shapes",
-                                          "furniture", "images", "order",    nullptr};
+                                          "furniture", "images", "order",    "charts",        nullptr};
         int headings = 1, notes = 0, comments = 0, hidden_shapes = 0, furniture = 0, images = 1;
-        const char* order_name = "document";
-        if (!PyArg_ParseTupleAndKeywords(args, kwargs, "|$pppppps:markdown", const_cast<char**>(keywords),
+        const char *order_name = "document", *charts_name = "table";
+        if (!PyArg_ParseTupleAndKeywords(args, kwargs, "|$ppppppss:markdown", const_cast<char**>(keywords),
                                          &headings, &notes, &comments, &hidden_shapes, &furniture, &images,
-                                         &order_name))
+                                         &order_name, &charts_name))
             return nullptr;
         const auto order = shape_order_argument(order_name, "markdown");
         if (!order) return nullptr;
+        const auto charts = chart_form_argument(charts_name, "markdown");
+        if (!charts) return nullptr;
         const core::MarkdownOptions options{headings != 0,      notes != 0,     comments != 0, true,
-                                            hidden_shapes != 0, furniture != 0, images != 0,   *order};
+                                            hidden_shapes != 0, furniture != 0, images != 0,   *order,
+                                            *charts};
         auto markdown = on_slide(self, [&](core::Slide& slide) -> Result<std::string> {
             core::ExtractReport ignored;
             return slide.markdown(options, ignored);
@@ -325,8 +328,9 @@ PyMethodDef slide_methods[] = {
      "paragraphs one per line."},
     {"markdown", keywords_method(slide_markdown), METH_VARARGS | METH_KEYWORDS,
      "markdown($self, *, headings=True, notes=False, comments=False, hidden_shapes=False, furniture=False, "
-     "images=True, order='document')\n--\n\nThis slide as Markdown, without a trailing newline; "
-     "`order='visual'`\ntakes the shapes in reading order."},
+     "images=True, order='document', charts='table')\n--\n\nThis slide as Markdown, without a trailing newline; "
+     "`order='visual'`\ntakes the shapes in reading order, `charts='fenced'` writes charts as\nfenced `chart` "
+     "blocks."},
     {"shape_texts", keywords_method(slide_shape_texts), METH_VARARGS | METH_KEYWORDS,
      "shape_texts($self, *, furniture=False, hidden_shapes=False, alt_text=False, charts=True, diagrams=True, "
      "order='document')\n--\n\nEach shape that gives the slide's text, with the text it gives, as\n"

@@ -68,7 +68,8 @@ def text(deck, context):
 
 def markdown(deck, context):
     with open_document(deck, context) as document:
-        content = document.markdown(**switches(context.args, MARKDOWN_SWITCHES), order=context.args.order)
+        content = document.markdown(**switches(context.args, MARKDOWN_SWITCHES), order=context.args.order,
+                                    charts=context.args.charts)
         if context.args.extract_media:
             content = extract_media(document, content, context.media_folder(deck), context.markdown_home(deck))
         return Outcome(content, {"path": deck.label, "markdown": content}, messages=document_warnings(document),

@@ -184,6 +184,9 @@ def add_markdown_arguments(command):
     add_switches(command, MARKDOWN_SWITCHES)
     add_order_argument(command)
     add_skip_existing_argument(command)
+    command.add_argument("--charts", choices=("table", "fenced"), default="table",
+                         help="charts as tables of their data (the default), or as the fenced chart blocks "
+                              "`velmora build` makes charts of again (tables where a block cannot say the same)")
     command.add_argument("--extract-media", metavar="DIR",
                          help="write each picture once into DIR/DECK.images/, named as `velmora images` "
                               "names them, and link to it relative to the Markdown")
