@@ -96,12 +96,18 @@ inline std::vector<Paragraph> paragraphs(FuzzedDataProvider& in, std::size_t mos
     return out;
 }
 
+// Plain text, or paragraphs of formatted runs.
+inline Text rich_text(FuzzedDataProvider& in) {
+    if (in.ConsumeBool()) return Text(text(in));
+    return Text(paragraphs(in, 3));
+}
+
 inline Rows rows(FuzzedDataProvider& in) {
     Rows out(in.ConsumeIntegralInRange<std::size_t>(0, 40));
     const std::size_t columns = in.ConsumeIntegralInRange<std::size_t>(0, 6);
     for (auto& row : out) {
         row.resize(in.ConsumeBool() ? columns : in.ConsumeIntegralInRange<std::size_t>(0, 6));
-        for (std::string& cell : row) cell = text(in);
+        for (Text& cell : row) cell = rich_text(in);
     }
     return out;
 }
@@ -225,10 +231,10 @@ inline Block block(FuzzedDataProvider& in, int depth) {
 
 inline Slide slide(FuzzedDataProvider& in) {
     Slide out;
-    if (in.ConsumeBool()) out.title = text(in);
-    if (in.ConsumeBool()) out.subtitle = text(in);
+    if (in.ConsumeBool()) out.title = rich_text(in);
+    if (in.ConsumeBool()) out.subtitle = rich_text(in);
     if (in.ConsumeBool()) out.layout = static_cast<Layout>(in.ConsumeIntegralInRange(0, 3));
-    if (in.ConsumeBool()) out.notes = text(in);
+    if (in.ConsumeBool()) out.notes = rich_text(in);
     out.hidden = in.ConsumeBool();
     out.inverted = in.ConsumeBool();
     if (in.ConsumeBool()) out.background = background(in);
